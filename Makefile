@@ -1,0 +1,39 @@
+# The two commands a player and a developer need: `make run` and `make test`.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# Debian packages the build, the tests and the benchmarks need.
+PACKAGES := g++ cmake make pkg-config libgtest-dev libgmock-dev libvterm-dev \
+            libsdl2-dev zlib1g-dev libbenchmark-dev console-data xvfb xdotool \
+            x11-xserver-utils x11-xkb-utils imagemagick
+
+.PHONY: all run test bench deps build clean format
+
+all: build
+
+deps:
+	@scripts/install-deps $(PACKAGES)
+
+$(BUILD_DIR)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+
+build: deps $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/kax
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKAX_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+	bench/run build-bench
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
+
+clean:
+	rm -rf $(BUILD_DIR) build-bench

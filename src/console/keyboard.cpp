@@ -1,0 +1,136 @@
+#include "console/keyboard.hpp"
+
+#include "frame/runtime.hpp"
+
+namespace kax {
+
+namespace {
+
+constexpr int32_t longest_timed_wait = 131'071;  // seconds; longer counts as no limit
+constexpr uint32_t whole_ticks_a_second = 18;
+constexpr int32_t seconds_a_fifth = 5;
+
+bool is_lock(Key key) { return key == Key::num_lock || key == Key::scroll_lock; }
+
+bool passes_while_paused(Key key) {
+    return key == Key::ctrl || key == Key::left_shift || key == Key::right_shift;
+}
+
+bool swallowed_while_paused(Key key) {
+    return key == Key::ins || key == Key::caps_lock || key == Key::num_lock ||
+           key == Key::scroll_lock || key == Key::alt;
+}
+
+}  // namespace
+
+bool TypeAheadQueue::push(const Keystroke& stroke) {
+    std::lock_guard lock(mutex_);
+    if (count_ == capacity) return false;
+    ring_[(head_ + count_) % capacity] = stroke;
+    ++count_;
+    return true;
+}
+
+std::optional<Keystroke> TypeAheadQueue::pop() {
+    std::lock_guard lock(mutex_);
+    if (count_ == 0) return std::nullopt;
+    const Keystroke stroke = ring_[head_];
+    head_ = (head_ + 1) % capacity;
+    --count_;
+    return stroke;
+}
+
+void TypeAheadQueue::clear() {
+    std::lock_guard lock(mutex_);
+    head_ = 0;
+    count_ = 0;
+}
+
+bool TypeAheadQueue::empty() const { return size() == 0; }
+
+std::size_t TypeAheadQueue::size() const {
+    std::lock_guard lock(mutex_);
+    return count_;
+}
+
+KeyPass on_key_event(KeyboardState& k, const KeyEvent& event) {
+    const bool press = !event.release;
+    if (press && k.waiting.load()) {
+        k.waiting = false;
+        k.timed = false;
+    }
+    if (press && event.ctrl && event.key == Key::prtsc) k.echo_request = true;
+
+    const bool paused = k.paused.load();
+    // While paused, a release of Num Lock or Scroll Lock with Ctrl counts as its press.
+    const bool lock_press = is_lock(event.key) && (press || (paused && event.ctrl));
+    if (lock_press && event.ctrl && !event.alt) {
+        if (event.key == Key::num_lock) {
+            if (!paused) k.pause_request = true;
+        } else if (paused) {
+            k.pause_request = true;
+        } else {
+            k.break_request = true;
+        }
+        return KeyPass::swallowed;
+    }
+    if (press && is_lock(event.key) && event.ctrl && event.alt) return KeyPass::swallowed;
+    if (!paused || passes_while_paused(event.key)) return KeyPass::passed_on;
+    if (!swallowed_while_paused(event.key)) k.pause_request = true;
+    return KeyPass::swallowed;
+}
+
+void on_timer_tick(KeyboardState& k) {
+    if (!k.timed.load()) return;
+    if (k.ticks_left.load() > 0 && --k.ticks_left == 0) {
+        k.timed = false;
+        k.waiting = false;
+    }
+}
+
+uint32_t ticks_for_seconds(int32_t seconds) {
+    if (seconds < 1 || seconds > longest_timed_wait) return 0;
+    const auto s = static_cast<uint32_t>(seconds);
+    const uint32_t fifth = s / seconds_a_fifth;
+    const uint32_t rest = s % seconds_a_fifth;
+    return whole_ticks_a_second * s + fifth + (rest >= 3 ? 1 : 0);
+}
+
+void wait_for_key(Runtime& rt, int32_t seconds) {
+    KeyboardState& k = rt.keyboard;
+    const uint32_t ticks = ticks_for_seconds(seconds);
+    k.ticks_left = ticks;
+    k.timed = ticks > 0;
+    k.waiting = true;
+    // With no keyboard at all a wait without a limit ends at once, as for a key
+    // that makes no keystroke.
+    if (!rt.platform.keyboard.attached() && ticks == 0) k.waiting = false;
+    block_until(rt, [&k] { return !k.waiting.load(); });
+    k.timed = false;
+}
+
+bool key_waiting(const KeyboardState& k) { return !k.queue.empty(); }
+
+bool service_key_requests(Runtime& rt) {
+    KeyboardState& k = rt.keyboard;
+    bool noted_break = false;
+    for (;;) {
+        if (k.echo_request.exchange(false)) {
+            rt.screen.printer_echo = !rt.screen.printer_echo;
+        } else if (k.pause_request.exchange(false)) {
+            k.paused = !k.paused.load();
+        } else if (k.break_request.exchange(false)) {
+            k.paused = false;
+            noted_break = true;
+        } else if (k.paused.load()) {
+            block_until(rt, [&k] {
+                return k.echo_request.load() || k.pause_request.load() || k.break_request.load();
+            });
+        } else {
+            break;
+        }
+    }
+    return noted_break;
+}
+
+}  // namespace kax

@@ -1,0 +1,25 @@
+#pragma once
+// Printing to a standard output that is not the console, and the printer echo.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/platform.hpp"
+
+namespace kax {
+
+struct Runtime;
+
+struct StreamState {
+    bool input_redirected = false;   // standard input is not the console
+    bool output_redirected = false;  // standard output is not the console
+    int stream_column = 1;           // the fit rule's column while output is redirected
+};
+
+// One printed byte to standard output: CR and LF each as CR LF, NUL dropped.
+void write_stream_byte(Runtime& rt, uint8_t byte);
+// Bytes that went to the grid, to the printer as well: CR as CR LF.
+void echo_to_printer(Runtime& rt, std::string_view bytes);
+// The run-time error a critical device error gives (0 for none).
+uint16_t device_error_number(DeviceStatus status);
+
+}  // namespace kax

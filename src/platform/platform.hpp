@@ -1,0 +1,136 @@
+#pragma once
+// What the core asks of the machine: a few small interfaces that each back end fills in.
+// The core includes nothing else from platform/.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+#include "platform/display.hpp"
+#include "platform/keys.hpp"
+
+namespace kax {
+
+// What the core offers the event sources. Called from their own threads (the terminal
+// reader, the SDL loop, the audio callback, a clock thread); each call does only flag
+// and queue work and never waits.
+class CoreEvents {
+public:
+    virtual ~CoreEvents() = default;
+    // A key event, with the keystroke the keyboard makes of it if it is passed on.
+    virtual void key_event(const KeyEvent& event, const std::optional<Keystroke>& stroke) = 0;
+    // True while a timed wait counts system ticks: only then do ticks change anything.
+    virtual bool timer_wanted() const = 0;
+    // One system timer tick (1,193,180 / 65,536 Hz).
+    virtual void timer_tick() = 0;
+    // One music clock tick (1,193,180 / 2048 Hz) while the music clock runs.
+    virtual void music_tick() = 0;
+};
+
+class Display {
+public:
+    virtual ~Display() = default;
+    // Where the display's cursor stands when the program takes it over.
+    virtual StartCursor start_cursor() = 0;
+    // Shows the picture; the core presents before every block and at the end.
+    virtual void present(const ScreenPicture& picture) = 0;
+};
+
+class Bell {
+public:
+    virtual ~Bell() = default;
+    virtual void beep() = 0;
+};
+
+class Keyboard {
+public:
+    virtual ~Keyboard() = default;
+    // False when there is no keyboard at all (no terminal): a wait without a time
+    // limit then ends at once.
+    virtual bool attached() const = 0;
+};
+
+// The one way the core waits.
+class Waiter {
+public:
+    virtual ~Waiter() = default;
+    // Returns once done() holds. Sleeps until an event source has changed something,
+    // then tests again; delivers system ticks while CoreEvents::timer_wanted() holds.
+    virtual void block_until(const std::function<bool()>& done) = 0;
+    // A fixed pause of whole system ticks; key events still arrive meanwhile.
+    virtual void sleep_ticks(uint32_t ticks) = 0;
+};
+
+// The tone device and the music clock that drives the tune player.
+class ToneDevice {
+public:
+    virtual ~ToneDevice() = default;
+    virtual void tone_start(double hz) = 0;
+    virtual void tone_stop() = 0;
+    // Starts the 582.607 Hz clock: CoreEvents::music_tick() on every tick until stopped.
+    // Both may be called from inside music_tick().
+    virtual void music_clock_start() = 0;
+    virtual void music_clock_stop() = 0;
+};
+
+// The outcome of a write to a device, as the system reports it.
+enum class DeviceStatus : uint8_t {
+    ok,
+    refused,          // refused without a critical error (EPIPE, ENOSPC, ...)
+    not_ready,        // no device, or not ready (character device)
+    out_of_paper,
+    write_fault,
+    write_protected,  // or a sharing / permission refusal
+    bad_unit,
+    disk_not_ready,
+    bad_media,
+    other_critical,
+};
+
+class Streams {
+public:
+    virtual ~Streams() = default;
+    virtual bool input_is_console() = 0;
+    virtual bool output_is_console() = 0;
+    // One byte of standard input; nullopt at its end.
+    virtual std::optional<uint8_t> read_input() = 0;
+    virtual DeviceStatus write_output(std::span<const uint8_t> bytes) = 0;
+};
+
+class Printer {
+public:
+    virtual ~Printer() = default;
+    virtual DeviceStatus write(std::span<const uint8_t> bytes) = 0;
+};
+
+enum class MemoryAnswer : uint8_t { granted, too_little, arena_damaged, refused };
+
+class Process {
+public:
+    virtual ~Process() = default;
+    // The system's break-check setting (on a terminal: the tty's signal keys).
+    virtual void save_break_check() = 0;
+    virtual void disable_break_check() = 0;
+    virtual void restore_break_check() = 0;
+    // Starts the event sources and routes them to the core; remove() stops them and
+    // joins their threads.
+    virtual void install_hooks(CoreEvents& events) = 0;
+    virtual void remove_hooks() = 0;
+    // A memory request of the start-up list.
+    virtual MemoryAnswer request_memory(std::size_t bytes) = 0;
+};
+
+// One back end: every interface the core needs.
+struct Platform {
+    Display& display;
+    Bell& bell;
+    Keyboard& keyboard;
+    Waiter& waiter;
+    ToneDevice& tone;
+    Streams& streams;
+    Printer& printer;
+    Process& process;
+};
+
+}  // namespace kax

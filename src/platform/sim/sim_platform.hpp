@@ -1,0 +1,135 @@
+#pragma once
+// The deterministic platform the tests run on: virtual time, scripted key events, and a
+// record of everything the core did to the machine. Everything runs on the test's thread.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/platform.hpp"
+
+namespace kax {
+
+// Virtual time is counted in input clock periods of the PC's interval timer.
+inline constexpr uint64_t clock_per_system_tick = 65'536;
+inline constexpr uint64_t clock_per_music_tick = 2'048;
+inline constexpr uint64_t system_ticks(uint64_t n) { return n * clock_per_system_tick; }
+inline constexpr uint64_t music_ticks(uint64_t n) { return n * clock_per_music_tick; }
+
+// A wait that no scheduled event can end: the test fails with the screen.
+struct BlockedForever : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct ToneEvent {
+    uint64_t music_tick;  // counted from the start of the music clock; tick 1 is the first
+    double hz;            // 0 for tone_stop
+    bool operator==(const ToneEvent&) const = default;
+};
+
+class SimPlatform final : Display,
+                          Bell,
+                          Keyboard,
+                          Waiter,
+                          ToneDevice,
+                          Streams,
+                          Printer,
+                          Process {
+public:
+    SimPlatform();
+    Platform& platform() { return platform_; }
+
+    // --- Scripting key events at a virtual time ---
+    void key_down(uint64_t time, Key key, std::optional<Keystroke> stroke = std::nullopt);
+    void key_up(uint64_t time, Key key);
+    // Press and release; a character key makes the keystroke of its byte.
+    void tap(uint64_t time, Key key, std::optional<Keystroke> stroke = std::nullopt);
+    void tap_char(uint64_t time, uint8_t character);
+    // Each byte tapped in turn (13 is Enter, 8 Backspace, 9 Tab, 27 Esc).
+    void type(uint64_t time, std::string_view bytes);
+    // Ctrl held around a tap; the keystroke is given (Ctrl+C is the character 3).
+    void ctrl_tap(uint64_t time, Key key, std::optional<Keystroke> stroke = std::nullopt);
+
+    // --- Configuration ---
+    StartCursor start{};
+    bool keyboard_attached = true;
+    bool input_console = true;
+    bool output_console = true;
+    std::string input;                      // standard input when it is not the console
+    DeviceStatus output_status = DeviceStatus::ok;
+    DeviceStatus printer_status = DeviceStatus::ok;
+    std::deque<MemoryAnswer> memory_answers;  // the next requests' answers; then granted
+
+    // --- What happened ---
+    uint64_t now = 0;
+    std::vector<ScreenPicture> presents;
+    std::vector<uint64_t> bells;  // times of the beeps
+    std::vector<ToneEvent> tones;
+    bool music_running = false;
+    std::optional<uint64_t> music_stopped_at;  // music tick
+    std::string output;                        // bytes written to standard output
+    std::string printed;                       // bytes written to the printer
+    bool break_check_on = true;                // the system's own break checking
+    bool break_check_saved = false;
+    bool hooks_installed = false;
+    std::size_t memory_requests = 0;
+
+    const ScreenPicture& screen() const;
+    uint64_t music_tick_now() const;
+    // The grid as 25 rows of text (glyphs as UTF-8), for failure messages.
+    std::string dump() const;
+
+private:
+    struct Scripted {
+        uint64_t time;
+        KeyEvent event;
+        std::optional<Keystroke> stroke;
+    };
+
+    // Display
+    StartCursor start_cursor() override { return start; }
+    void present(const ScreenPicture& picture) override { presents.push_back(picture); }
+    // Bell
+    void beep() override { bells.push_back(now); }
+    // Keyboard
+    bool attached() const override { return keyboard_attached; }
+    // Waiter
+    void block_until(const std::function<bool()>& done) override;
+    void sleep_ticks(uint32_t ticks) override;
+    // ToneDevice
+    void tone_start(double hz) override;
+    void tone_stop() override;
+    void music_clock_start() override;
+    void music_clock_stop() override;
+    // Streams
+    bool input_is_console() override { return input_console; }
+    bool output_is_console() override { return output_console; }
+    std::optional<uint8_t> read_input() override;
+    DeviceStatus write_output(std::span<const uint8_t> bytes) override;
+    // Printer
+    DeviceStatus write(std::span<const uint8_t> bytes) override;
+    // Process
+    void save_break_check() override { break_check_saved = true; }
+    void disable_break_check() override { break_check_on = false; }
+    void restore_break_check() override { break_check_on = true; }
+    void install_hooks(CoreEvents& events) override;
+    void remove_hooks() override;
+    MemoryAnswer request_memory(std::size_t bytes) override;
+
+    void schedule(uint64_t time, const KeyEvent& event, std::optional<Keystroke> stroke);
+    // Runs the earliest event no later than the limit; false when there is none.
+    bool step(std::optional<uint64_t> limit);
+
+    Platform platform_;
+    CoreEvents* events_ = nullptr;
+    std::deque<Scripted> script_;  // in time order; equal times in the order given
+    bool ctrl_down_ = false;
+    bool alt_down_ = false;
+    uint64_t music_origin_ = 0;
+    uint64_t next_music_tick_ = 0;
+    std::size_t input_pos_ = 0;
+};
+
+}  // namespace kax

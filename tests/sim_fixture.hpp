@@ -1,0 +1,75 @@
+#pragma once
+// Shared helpers for tests on the sim platform.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "frame/runtime.hpp"
+#include "platform/cp437.hpp"
+#include "platform/sim/sim_platform.hpp"
+
+namespace kax::test {
+
+// Runs the whole program on the sim platform; a block nothing can end fails the test.
+inline int run_on_sim(SimPlatform& sim) {
+    try {
+        return run_program(sim.platform());
+    } catch (const BlockedForever& blocked) {
+        ADD_FAILURE() << blocked.what();
+        return -1;
+    }
+}
+
+// A row of the picture as its 80 glyph bytes.
+inline std::string row_bytes(const ScreenPicture& picture, int row) {
+    std::string out;
+    for (int c = 1; c <= screen_columns; ++c) {
+        out += static_cast<char>(picture.cells[cell_index(row, c)].glyph);
+    }
+    return out;
+}
+
+// A row as printed text: its bytes without the trailing spaces.
+inline std::string row_text(const ScreenPicture& picture, int row) {
+    std::string bytes = row_bytes(picture, row);
+    bytes.erase(bytes.find_last_not_of(' ') + 1);
+    return bytes;
+}
+
+// The whole grid as 25 lines of UTF-8, for comparing whole pictures.
+inline std::string picture_text(const ScreenPicture& picture) {
+    std::string out;
+    for (int r = 1; r <= screen_rows; ++r) out += cp437_to_utf8(row_text(picture, r)) + "\n";
+    return out;
+}
+
+inline uint8_t attribute_at(const ScreenPicture& picture, int row, int column) {
+    return picture.cells[cell_index(row, column)].attribute;
+}
+
+// The core on the sim platform, started up but with no story running: for driving the
+// console operations one by one.
+struct Core {
+    SimPlatform sim;
+    std::unique_ptr<Runtime> rt = std::make_unique<Runtime>(sim.platform());
+
+    Core() = default;
+    void start() { start_up(*rt); }
+    const ScreenPicture& picture() const { return rt->screen.picture; }
+    // Runs an operation that ends the program; returns the exit status, or -1 when it
+    // did not end.
+    int ends(const std::function<void()>& operation) {
+        try {
+            operation();
+        } catch (const ProgramEnd& end) {
+            return end.status;
+        } catch (const BlockedForever& blocked) {
+            ADD_FAILURE() << blocked.what();
+        }
+        return -1;
+    }
+};
+
+}  // namespace kax::test
