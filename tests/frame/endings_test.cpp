@@ -1,0 +1,210 @@
+#include <regex>
+
+#include "sim_fixture.hpp"
+
+namespace kax::test {
+namespace {
+
+enum class Ending { program_end, break_key, run_time_error };
+enum class Streams { console, output_redirected, input_redirected };
+
+struct EndingCase {
+    const char* name;
+    Ending ending;
+    Streams streams;
+    std::vector<std::string> rows;  // rows 1.. of the display afterwards
+    std::string output;             // what standard output received
+    int status;
+};
+
+const std::string error_line = "Device timeout in module BORK32   at address 0B32:0000";
+
+// Each ending, from a screen holding "abc" with the cursor behind it.
+const EndingCase ending_cases[] = {
+    {"end, console", Ending::program_end, Streams::console, {"abc"}, "", exit_ok},
+    {"end, output redirected",
+     Ending::program_end,
+     Streams::output_redirected,
+     {"abc"},
+     "",
+     exit_ok},
+    {"end, input redirected", Ending::program_end, Streams::input_redirected, {"abc"}, "", exit_ok},
+    {"break, console",
+     Ending::break_key,
+     Streams::console,
+     {"abc*Break*", "Hit any key to return to system", ""},
+     "",
+     exit_ok},
+    {"break, output redirected",
+     Ending::break_key,
+     Streams::output_redirected,
+     {"abc", ""},
+     "*Break*",
+     exit_ok},
+    {"break, input redirected",
+     Ending::break_key,
+     Streams::input_redirected,
+     {"abc*Break*", ""},
+     "",
+     exit_ok},
+    {"error, console",
+     Ending::run_time_error,
+     Streams::console,
+     {"abc", error_line, "", "Hit any key to return to system", ""},
+     "",
+     exit_error},
+    {"error, output redirected",
+     Ending::run_time_error,
+     Streams::output_redirected,
+     {"abc", ""},
+     "\r\n" + error_line + "\r\n",
+     exit_error},
+    {"error, input redirected",
+     Ending::run_time_error,
+     Streams::input_redirected,
+     {"abc", error_line, ""},
+     "",
+     exit_error},
+};
+
+TEST(Endings, WhatEachEndingShowsWritesAndReturns) {
+    for (const EndingCase& c : ending_cases) {
+        Core core;
+        core.sim.output_console = c.streams != Streams::output_redirected;
+        core.sim.input_console = c.streams != Streams::input_redirected;
+        core.start();
+        Runtime& rt = *core.rt;
+        clear_screen(rt);
+        rt.screen.printer_echo = false;
+        for (const char b : std::string("abc")) put_char(rt, static_cast<uint8_t>(b));
+        rt.story.step = 0;
+        core.sim.tap_char(system_ticks(50), 'q');  // the key that dismisses a closing pause
+        const int status = core.ends([&] {
+            switch (c.ending) {
+                case Ending::program_end:
+                    end_program(rt);
+                case Ending::break_key:
+                    stop_on_break(rt);
+                case Ending::run_time_error:
+                    stop_on_error(rt, device_timeout);
+            }
+        });
+        EXPECT_EQ(status, c.status) << c.name;
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            EXPECT_EQ(row_text(core.picture(), static_cast<int>(i) + 1), c.rows[i])
+                << c.name << " row " << i + 1;
+        }
+        EXPECT_EQ(core.sim.output, c.output) << c.name;
+        const bool paused = c.rows.size() > 2 && c.rows[c.rows.size() - 2].starts_with("Hit");
+        EXPECT_EQ(core.sim.now >= system_ticks(50), paused) << c.name << ": closing pause";
+        // Handed back: the cursor shown where it stood, hooks gone, break checking back.
+        EXPECT_TRUE(core.picture().cursor.visible) << c.name;
+        EXPECT_FALSE(core.sim.hooks_installed) << c.name;
+        EXPECT_TRUE(core.sim.break_check_on) << c.name;
+    }
+}
+
+TEST(Endings, TheDismissingKeyIsNotShownAndAnEarlierKeyDoesNotDismiss) {
+    Core core;
+    core.start();
+    clear_screen(*core.rt);
+    core.sim.tap_char(0, 'e');  // typed before the prompt shows: emptied away
+    core.sim.tap_char(system_ticks(40), 'z');
+    EXPECT_EQ(core.ends([&] { stop_on_break(*core.rt); }), exit_ok);
+    EXPECT_EQ(core.sim.now, system_ticks(40));
+    EXPECT_EQ(row_text(core.picture(), 1), "*Break*");
+    EXPECT_EQ(row_text(core.picture(), 2), "Hit any key to return to system");
+    EXPECT_EQ(row_text(core.picture(), 3), "");
+    EXPECT_EQ(core.picture().cursor.row, 3);
+    EXPECT_EQ(core.picture().cursor.column, 1);
+}
+
+TEST(Reports, AddressGivesTheFailingStepInUpperCaseHex) {
+    std::vector<std::string> lines;
+    for (const uint16_t step : {uint16_t{42}, uint16_t{171}}) {
+        Core core;
+        core.sim.output_console = false;
+        core.start();
+        core.rt->story.step = step;
+        EXPECT_EQ(core.ends([&] { stop_on_error(*core.rt, 0x1099); }), exit_error);
+        lines.push_back(core.sim.output);
+    }
+    const std::regex report(
+        "\r\nUnprintable error in module BORK32   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+    for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, report)) << line;
+    EXPECT_NE(lines[0], lines[1]);
+    EXPECT_NE(lines[1].find(":00AB"), std::string::npos) << lines[1];
+}
+
+TEST(MessageTable, EveryEntryAndTheFallback) {
+    EXPECT_EQ(message_text(illegal_function_call), "Illegal function call");
+    EXPECT_EQ(message_text(input_past_end), "Input past end of file");
+    EXPECT_EQ(message_text(memory_arena_error), "DOS memory-arena error");
+    EXPECT_EQ(message_text(far_heap_corrupt), "Far heap corrupt");
+    EXPECT_EQ(message_text(0x1002), "Unprintable error");
+    EXPECT_EQ(message_text(0x0000), "Unprintable error");
+}
+
+// A start-up step of the kind other modules add: one memory request.
+StartupStep memory_step() {
+    return [](Runtime& rt) { return rt.platform.process.request_memory(64); };
+}
+
+TEST(StartUp, ARefusedMemoryRequestStopsBeforeTheFirstScreen) {
+    struct Case {
+        MemoryAnswer answer;
+        std::string output;
+    };
+    const Case cases[] = {
+        {MemoryAnswer::arena_damaged, "\r\nDOS memory-arena error\r\n"},
+        {MemoryAnswer::refused, "\r\nFar heap corrupt\r\n"},
+        {MemoryAnswer::too_little, "\r\nOut of memory in module BORK32   at address 0B32:0000\r\n"},
+    };
+    for (const Case& c : cases) {
+        Core core;
+        core.sim.output_console = false;
+        core.sim.memory_answers = {c.answer};
+        core.rt->frame.startup_list.push_back(memory_step());
+        EXPECT_EQ(core.ends([&] { core.start(); }), exit_error);
+        EXPECT_EQ(core.sim.output, c.output);
+        EXPECT_TRUE(core.sim.presents.empty());
+        EXPECT_TRUE(core.sim.break_check_on);
+        EXPECT_FALSE(core.sim.hooks_installed);
+    }
+}
+
+TEST(StartUp, NoTextStorageIsOutOfMemory) {
+    Core counting;
+    counting.start();
+    const std::size_t requests = counting.sim.memory_requests;  // the text storage's is the last
+    SimPlatform sim;
+    sim.output_console = false;
+    sim.memory_answers = std::deque<MemoryAnswer>(requests - 1, MemoryAnswer::granted);
+    sim.memory_answers.push_back(MemoryAnswer::refused);
+    EXPECT_EQ(run_on_sim(sim), exit_error);
+    EXPECT_EQ(sim.output, "\r\nOut of memory in module BORK32   at address 0B32:0000\r\n");
+}
+
+TEST(StartUp, AStartUpFailureOnTheConsoleShowsItsTextAndNoPause) {
+    Core core;
+    core.sim.memory_answers = {MemoryAnswer::refused};
+    core.sim.start = StartCursor{5, 1, CursorShape::normal, true};
+    core.rt->frame.startup_list.push_back(memory_step());
+    // No key is scripted: a closing pause would block forever.
+    EXPECT_EQ(core.ends([&] { core.start(); }), exit_error);
+    EXPECT_EQ(row_text(core.picture(), 6), "Far heap corrupt");
+    EXPECT_EQ(core.picture().cursor.row, 7);
+}
+
+TEST(StartUp, ASuccessfulStartPrintsNothingAndSavesTheBreakCheck) {
+    Core core;
+    core.start();
+    EXPECT_TRUE(core.sim.break_check_saved);
+    EXPECT_FALSE(core.sim.break_check_on);
+    EXPECT_TRUE(core.sim.hooks_installed);
+    EXPECT_TRUE(core.sim.output.empty());
+    EXPECT_TRUE(core.sim.presents.empty());
+}
+
+}  // namespace
+}  // namespace kax::test
