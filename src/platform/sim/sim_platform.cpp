@@ -10,12 +10,18 @@ namespace {
 
 Key key_of_byte(uint8_t byte) {
     switch (byte) {
-        case 13: return Key::enter;
-        case 8: return Key::backspace;
-        case 9: return Key::tab;
-        case 27: return Key::escape;
-        case ' ': return Key::space;
-        default: break;
+        case 13:
+            return Key::enter;
+        case 8:
+            return Key::backspace;
+        case 9:
+            return Key::tab;
+        case 27:
+            return Key::escape;
+        case ' ':
+            return Key::space;
+        default:
+            break;
     }
     if (byte >= '0' && byte <= '9') return Key::digit;
     if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')) return Key::letter;
@@ -24,8 +30,7 @@ Key key_of_byte(uint8_t byte) {
 
 }  // namespace
 
-SimPlatform::SimPlatform()
-    : platform_{*this, *this, *this, *this, *this, *this, *this, *this} {}
+SimPlatform::SimPlatform() : platform_{*this, *this, *this, *this, *this, *this, *this, *this} {}
 
 void SimPlatform::schedule(uint64_t time, const KeyEvent& event, std::optional<Keystroke> stroke) {
     const auto later = std::upper_bound(script_.begin(), script_.end(), time,
@@ -65,7 +70,15 @@ const ScreenPicture& SimPlatform::screen() const {
     return presents.empty() ? blank : presents.back();
 }
 
-uint64_t SimPlatform::music_tick_now() const { return (now - music_origin_) / clock_per_music_tick; }
+const ScreenPicture& SimPlatform::screen_at(uint64_t time) const {
+    const auto after = std::upper_bound(present_times.begin(), present_times.end(), time);
+    if (after == present_times.begin()) return screen();
+    return presents[static_cast<std::size_t>(after - present_times.begin()) - 1];
+}
+
+uint64_t SimPlatform::music_tick_now() const {
+    return (now - music_origin_) / clock_per_music_tick;
+}
 
 std::string SimPlatform::dump() const {
     const ScreenPicture& p = screen();
@@ -73,7 +86,8 @@ std::string SimPlatform::dump() const {
                       std::to_string(p.cursor.row) + ", " + std::to_string(p.cursor.column) + ")\n";
     for (int r = 1; r <= screen_rows; ++r) {
         out += '|';
-        for (int c = 1; c <= screen_columns; ++c) out += cp437_utf8(p.cells[cell_index(r, c)].glyph);
+        for (int c = 1; c <= screen_columns; ++c)
+            out += cp437_utf8(p.cells[cell_index(r, c)].glyph);
         out += "|\n";
     }
     return out;
@@ -89,7 +103,8 @@ bool SimPlatform::step(std::optional<uint64_t> limit) {
         }
     };
     if (!script_.empty()) consider(Source::script, std::max(script_.front().time, now));
-    if (music_running) consider(Source::music, music_origin_ + next_music_tick_ * clock_per_music_tick);
+    if (music_running)
+        consider(Source::music, music_origin_ + next_music_tick_ * clock_per_music_tick);
     if (events_ && events_->timer_wanted()) {
         consider(Source::system, (now / clock_per_system_tick + 1) * clock_per_system_tick);
     }
@@ -113,7 +128,8 @@ bool SimPlatform::step(std::optional<uint64_t> limit) {
         case Source::system:
             if (events_) events_->timer_tick();
             break;
-        case Source::none: break;
+        case Source::none:
+            break;
     }
     return true;
 }
@@ -131,9 +147,13 @@ void SimPlatform::sleep_ticks(uint32_t ticks) {
     now = until;
 }
 
-void SimPlatform::tone_start(double hz) { tones.push_back(ToneEvent{music_tick_now(), hz}); }
+void SimPlatform::tone_start(double hz) {
+    tones.push_back(ToneEvent{music_tick_now(), hz});
+}
 
-void SimPlatform::tone_stop() { tones.push_back(ToneEvent{music_tick_now(), 0.0}); }
+void SimPlatform::tone_stop() {
+    tones.push_back(ToneEvent{music_tick_now(), 0.0});
+}
 
 void SimPlatform::music_clock_start() {
     if (music_running) return;

@@ -15,8 +15,12 @@ namespace kax {
 // Virtual time is counted in input clock periods of the PC's interval timer.
 inline constexpr uint64_t clock_per_system_tick = 65'536;
 inline constexpr uint64_t clock_per_music_tick = 2'048;
-inline constexpr uint64_t system_ticks(uint64_t n) { return n * clock_per_system_tick; }
-inline constexpr uint64_t music_ticks(uint64_t n) { return n * clock_per_music_tick; }
+inline constexpr uint64_t system_ticks(uint64_t n) {
+    return n * clock_per_system_tick;
+}
+inline constexpr uint64_t music_ticks(uint64_t n) {
+    return n * clock_per_music_tick;
+}
 
 // A wait that no scheduled event can end: the test fails with the screen.
 struct BlockedForever : std::runtime_error {
@@ -29,15 +33,8 @@ struct ToneEvent {
     bool operator==(const ToneEvent&) const = default;
 };
 
-class SimPlatform final : Display,
-                          Bell,
-                          Keyboard,
-                          Waiter,
-                          ToneDevice,
-                          Streams,
-                          Printer,
-                          Process {
-public:
+class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, Printer, Process {
+  public:
     SimPlatform();
     Platform& platform() { return platform_; }
 
@@ -57,7 +54,7 @@ public:
     bool keyboard_attached = true;
     bool input_console = true;
     bool output_console = true;
-    std::string input;                      // standard input when it is not the console
+    std::string input;  // standard input when it is not the console
     DeviceStatus output_status = DeviceStatus::ok;
     DeviceStatus printer_status = DeviceStatus::ok;
     std::deque<MemoryAnswer> memory_answers;  // the next requests' answers; then granted
@@ -65,6 +62,7 @@ public:
     // --- What happened ---
     uint64_t now = 0;
     std::vector<ScreenPicture> presents;
+    std::vector<uint64_t> present_times;
     std::vector<uint64_t> bells;  // times of the beeps
     std::vector<ToneEvent> tones;
     bool music_running = false;
@@ -77,11 +75,13 @@ public:
     std::size_t memory_requests = 0;
 
     const ScreenPicture& screen() const;
+    // The last picture presented at or before a time.
+    const ScreenPicture& screen_at(uint64_t time) const;
     uint64_t music_tick_now() const;
     // The grid as 25 rows of text (glyphs as UTF-8), for failure messages.
     std::string dump() const;
 
-private:
+  private:
     struct Scripted {
         uint64_t time;
         KeyEvent event;
@@ -90,7 +90,10 @@ private:
 
     // Display
     StartCursor start_cursor() override { return start; }
-    void present(const ScreenPicture& picture) override { presents.push_back(picture); }
+    void present(const ScreenPicture& picture) override {
+        presents.push_back(picture);
+        present_times.push_back(now);
+    }
     // Bell
     void beep() override { bells.push_back(now); }
     // Keyboard
