@@ -37,3 +37,15 @@ format:
 
 clean:
 	rm -rf $(BUILD_DIR) build-bench
+
+# The unit and behaviour suite under the sanitizers.
+.PHONY: test-asan test-tsan
+test-asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build build-asan -j $(JOBS) --target kax_tests
+	build-asan/kax_tests --gtest_brief=1
+
+test-tsan: deps
+	cmake --preset tsan >/dev/null
+	cmake --build build-tsan -j $(JOBS) --target kax_tests
+	TSAN_OPTIONS=halt_on_error=1 build-tsan/kax_tests --gtest_brief=1

@@ -143,22 +143,34 @@ TEST_F(TextScreenTest, SetColourGivesTheAttribute) {
 }
 
 TEST(SetColourRefusals, ChangeNothingAndReportIllegalFunctionCall) {
-    using Values = std::initializer_list<std::optional<int>>;
-    const std::pair<const char*, Values> refused[] = {
-        {"foreground 32", {32}},
-        {"background 16", {std::nullopt, 16}},
-        {"border 16", {std::nullopt, std::nullopt, 16}},
-        {"negative", {-1}},
-        {"no values", {}},
-        {"only omitted values", {std::nullopt, std::nullopt}},
-        {"a value after the border", {1, 2, 3, 4}},
+    using Call = void (*)(Runtime&);
+    const std::pair<const char*, Call> refused[] = {
+        {"foreground 32", [](Runtime& rt) { set_colour(rt, {32}); }},
+        {"background 16",
+         [](Runtime& rt) {
+             set_colour(rt, {std::nullopt, 16});
+         }},
+        {"border 16",
+         [](Runtime& rt) {
+             set_colour(rt, {std::nullopt, std::nullopt, 16});
+         }},
+        {"negative", [](Runtime& rt) { set_colour(rt, {-1}); }},
+        {"no values", [](Runtime& rt) { set_colour(rt, {}); }},
+        {"only omitted values",
+         [](Runtime& rt) {
+             set_colour(rt, {std::nullopt, std::nullopt});
+         }},
+        {"a value after the border",
+         [](Runtime& rt) {
+             set_colour(rt, {1, 2, 3, 4});
+         }},
     };
-    for (const auto& [name, values] : refused) {
+    for (const auto& [name, call] : refused) {
         Core core;
         core.start();
         clear_screen(*core.rt);
         core.sim.tap_char(system_ticks(10), ' ');  // dismisses the closing pause
-        EXPECT_EQ(core.ends([&] { set_colour(*core.rt, values); }), exit_error) << name;
+        EXPECT_EQ(core.ends([&] { call(*core.rt); }), exit_error) << name;
         EXPECT_EQ(core.rt->screen.foreground, 7) << name;
         EXPECT_EQ(core.rt->screen.background, 0) << name;
         EXPECT_EQ(core.rt->screen.border, 0) << name;
