@@ -6,6 +6,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := g++ cmake make pkg-config libgtest-dev libgmock-dev libvterm-dev \
             libsdl2-dev zlib1g-dev libbenchmark-dev console-data xvfb xdotool \
+            clang libclang-rt-14-dev \
             x11-xserver-utils x11-xkb-utils imagemagick
 
 .PHONY: all run test bench deps build clean format
@@ -49,3 +50,16 @@ test-tsan: deps
 	cmake --preset tsan >/dev/null
 	cmake --build build-tsan -j $(JOBS) --target kax_tests
 	TSAN_OPTIONS=halt_on_error=1 build-tsan/kax_tests --gtest_brief=1
+
+# Each fuzz target for FUZZ_SECONDS, instrumented with ASan and UBSan (needs clang).
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz
+fuzz: deps
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKAX_FUZZ=ON -DKAX_TESTS=OFF \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" >/dev/null
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	for target in build-fuzz/*_fuzz; do \
+	  mkdir -p build-fuzz/corpus/$$(basename $$target); \
+	  $$target -max_total_time=$(FUZZ_SECONDS) -max_len=600 build-fuzz/corpus/$$(basename $$target) || exit 1; \
+	done
