@@ -1,11 +1,77 @@
 #pragma once
-// Placeholder until the terminal back end lands.
-#include "platform/sim/sim_platform.hpp"
+// The terminal back end of kax: display and keyboard on /dev/tty, whatever standard input
+// and output are; the posix streams, printer and waiter; the audio tone device.
+#include <termios.h>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/audio/audio_tone.hpp"
+#include "platform/platform.hpp"
+#include "platform/posix/event_waiter.hpp"
+#include "platform/posix/posix_printer.hpp"
+#include "platform/posix/posix_streams.hpp"
+#include "platform/terminal/screen_painter.hpp"
+
 namespace kax {
-class TerminalPlatform {
-public:
-    Platform& platform() { return sim_.platform(); }
-private:
-    SimPlatform sim_;
+
+class TerminalPlatform final : Display, Bell, Keyboard, Process {
+  public:
+    TerminalPlatform();
+    ~TerminalPlatform() override;
+    TerminalPlatform(const TerminalPlatform&) = delete;
+    TerminalPlatform& operator=(const TerminalPlatform&) = delete;
+
+    Platform& platform() { return platform_; }
+
+  private:
+    // Display
+    StartCursor start_cursor() override;
+    void present(const ScreenPicture& picture) override;
+    // Bell
+    void beep() override;
+    // Keyboard
+    bool attached() const override { return tty_ >= 0; }
+    // Process
+    void save_break_check() override;
+    void disable_break_check() override;
+    void restore_break_check() override;
+    void install_hooks(CoreEvents& events) override;
+    void remove_hooks() override;
+    MemoryAnswer request_memory(std::size_t) override { return MemoryAnswer::granted; }
+
+    void input_loop();
+    void deliver(const KeyEvent& event, const std::optional<Keystroke>& stroke);
+    void redraw_whole();
+    void write_tty(std::string_view bytes);  // display_mutex_ held
+    TerminalSize terminal_size() const;
+    void release_terminal();
+
+    int tty_ = -1;                       // /dev/tty; -1: no terminal at all
+    std::atomic<bool> tty_gone_{false};  // hung up: write nothing more
+    std::optional<termios> found_;       // the settings found at start
+    termios raw_{};
+    bool raw_on_ = false;
+    std::string early_input_;  // keys typed before the input thread ran
+
+    std::mutex display_mutex_;  // present() and the redraws of the input thread
+    ScreenPainter painter_;
+    std::optional<ScreenPicture> last_picture_;
+    bool drew_ = false;  // anything was drawn: the hand-back sequence is owed
+
+    int wake_read_ = -1;  // the self-pipe of signals and shutdown
+    int wake_write_ = -1;
+    std::atomic<CoreEvents*> events_{nullptr};
+    std::thread input_;
+
+    EventWaiter waiter_;
+    AudioTone tone_;
+    PosixStreams streams_;
+    PosixPrinter printer_;
+    Platform platform_;
 };
+
 }  // namespace kax

@@ -1,0 +1,31 @@
+#pragma once
+// Standard input and output as the program's redirected streams.
+#include <array>
+#include <cstddef>
+
+#include "platform/platform.hpp"
+
+namespace kax {
+
+class PosixStreams final : public Streams {
+  public:
+    // Ignores SIGPIPE: a write to a pipe whose reader has gone is a plain refusal.
+    PosixStreams();
+
+    bool input_is_console() override;
+    bool output_is_console() override;
+    std::optional<uint8_t> read_input() override;
+    DeviceStatus write_output(std::span<const uint8_t> bytes) override;
+
+  private:
+    static constexpr std::size_t input_buffer_bytes = 4096;
+    std::array<uint8_t, input_buffer_bytes> input_{};
+    std::size_t input_pos_ = 0;
+    std::size_t input_len_ = 0;
+    bool input_ended_ = false;
+};
+
+// Writes all bytes to a descriptor, retrying on EINTR; 0 or the errno that stopped it.
+int write_all(int fd, std::span<const uint8_t> bytes);
+
+}  // namespace kax

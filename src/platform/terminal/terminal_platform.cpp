@@ -1,0 +1,310 @@
+#include "platform/terminal/terminal_platform.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/terminal/key_decoder.hpp"
+#include "platform/terminal/terminal_signals.hpp"
+
+namespace kax {
+
+namespace {
+
+constexpr int cursor_reply_timeout_ms = 300;
+constexpr std::size_t input_chunk_bytes = 4096;
+constexpr std::string_view cursor_position_query = "\x1b[6n";
+constexpr std::string_view bell_byte = "\a";
+
+// The terminal unless it belongs to another process group: from the background every
+// tcsetattr() would stop us with SIGTTOU, so a background run counts as no terminal.
+int open_terminal() {
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::tcgetpgrp(fd) != ::getpgrp()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+termios raw_from(const termios& found) {
+    termios raw = found;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+void set_attributes(int fd, int when, const termios& t) {
+    while (::tcsetattr(fd, when, &t) != 0 && errno == EINTR) {
+    }
+}
+
+ColourMode colour_mode_for_terminal() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && std::strcmp(term, "linux") == 0 ? ColourMode::ansi16
+                                                              : ColourMode::direct;
+}
+
+bool queries_allowed() {
+    const char* term = std::getenv("TERM");
+    return term == nullptr || std::strcmp(term, "dumb") != 0;
+}
+
+long monotonic_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000L + ts.tv_nsec / 1'000'000L;
+}
+
+// Finds "ESC [ row ; column R" in the bytes read so far; removes it, leaving the rest.
+std::optional<std::pair<int, int>> take_cursor_reply(std::string& bytes) {
+    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+         at = bytes.find("\x1b[", at + 1)) {
+        int numbers[2] = {0, 0};
+        int which = 0;
+        std::size_t i = at + 2;
+        bool digits = false;
+        for (; i < bytes.size(); ++i) {
+            const char c = bytes[i];
+            if (c >= '0' && c <= '9') {
+                numbers[which] = numbers[which] * 10 + (c - '0');
+                digits = true;
+            } else if (c == ';' && which == 0 && digits) {
+                which = 1;
+                digits = false;
+            } else {
+                break;
+            }
+        }
+        if (i < bytes.size() && bytes[i] == 'R' && which == 1 && digits) {
+            bytes.erase(at, i + 1 - at);
+            return std::pair{numbers[0], numbers[1]};
+        }
+    }
+    return std::nullopt;
+}
+
+std::span<const uint8_t> as_bytes(std::string_view s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+}  // namespace
+
+TerminalPlatform::TerminalPlatform()
+    : tone_(waiter_), platform_{*this, *this, *this, waiter_, tone_, streams_, printer_, *this} {
+    tty_ = open_terminal();
+    painter_.mode = colour_mode_for_terminal();
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wake_read_ = fds[0];
+        wake_write_ = fds[1];
+    }
+    install_terminal_signals(wake_write_);
+}
+
+TerminalPlatform::~TerminalPlatform() {
+    remove_hooks();
+    release_terminal();
+    remove_terminal_signals();
+    if (wake_read_ >= 0) ::close(wake_read_);
+    if (wake_write_ >= 0) ::close(wake_write_);
+    if (tty_ >= 0) ::close(tty_);
+}
+
+// --- Display -------------------------------------------------------------------------
+
+StartCursor TerminalPlatform::start_cursor() {
+    StartCursor start{};
+    if (tty_ < 0 || !queries_allowed()) return start;
+    save_break_check();
+    // Raw for the query, or the reply would be echoed on the screen.
+    set_attributes(tty_, TCSANOW, raw_from(*found_));
+    std::string bytes;
+    std::optional<std::pair<int, int>> reply;
+    if (write_all(tty_, as_bytes(cursor_position_query)) == 0) {
+        const long deadline = monotonic_ms() + cursor_reply_timeout_ms;
+        for (long left = cursor_reply_timeout_ms; !reply && left > 0;
+             left = deadline - monotonic_ms()) {
+            pollfd p{tty_, POLLIN, 0};
+            const int n = ::poll(&p, 1, static_cast<int>(left));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            char chunk[256];
+            const ssize_t got = ::read(tty_, chunk, sizeof chunk);
+            if (got <= 0) break;
+            bytes.append(chunk, static_cast<std::size_t>(got));
+            reply = take_cursor_reply(bytes);
+        }
+    }
+    set_attributes(tty_, TCSANOW, *found_);
+    early_input_ += bytes;  // whatever the player typed meanwhile is kept
+    if (reply) {
+        start.row = std::clamp(reply->first, 1, screen_rows);
+        start.column = std::clamp(reply->second, 1, screen_columns);
+    }
+    return start;
+}
+
+TerminalSize TerminalPlatform::terminal_size() const {
+    winsize ws{};
+    if (::ioctl(tty_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) {
+        return TerminalSize{};
+    }
+    return TerminalSize{ws.ws_row, ws.ws_col};
+}
+
+void TerminalPlatform::write_tty(std::string_view bytes) {
+    if (tty_ < 0 || tty_gone_ || bytes.empty()) return;
+    if (write_all(tty_, as_bytes(bytes)) == EIO) tty_gone_ = true;
+}
+
+void TerminalPlatform::present(const ScreenPicture& picture) {
+    std::lock_guard lock(display_mutex_);
+    last_picture_ = picture;
+    if (tty_ < 0) return;
+    drew_ = true;
+    write_tty(paint(painter_, picture, terminal_size()));
+}
+
+void TerminalPlatform::redraw_whole() {
+    std::lock_guard lock(display_mutex_);
+    forget_drawn(painter_);
+    if (tty_ < 0 || !last_picture_) return;
+    write_tty(paint(painter_, *last_picture_, terminal_size()));
+}
+
+// --- Bell ----------------------------------------------------------------------------
+
+void TerminalPlatform::beep() {
+    std::lock_guard lock(display_mutex_);
+    write_tty(bell_byte);
+}
+
+// --- Process: the break-check setting is the tty's ISIG --------------------------------
+
+void TerminalPlatform::save_break_check() {
+    if (tty_ < 0 || found_) return;
+    termios t{};
+    if (::tcgetattr(tty_, &t) == 0) found_ = t;
+}
+
+void TerminalPlatform::disable_break_check() {
+    if (tty_ < 0 || !found_ || raw_on_) return;
+    raw_ = raw_from(*found_);
+    // Armed before raw mode is on, so no way out can leave it on.
+    arm_terminal_restore(tty_, *found_, raw_, hand_back_sequence(painter_.mode));
+    raw_on_ = true;
+    set_attributes(tty_, TCSANOW, raw_);
+}
+
+void TerminalPlatform::restore_break_check() {
+    release_terminal();
+}
+
+void TerminalPlatform::release_terminal() {
+    if (tty_ < 0) return;
+    {
+        std::lock_guard lock(display_mutex_);
+        if (drew_) {
+            drew_ = false;
+            write_tty(hand_back_sequence(painter_.mode));
+        }
+    }
+    if (raw_on_) {
+        set_attributes(tty_, TCSAFLUSH, *found_);
+        raw_on_ = false;
+    }
+    disarm_terminal_restore();
+}
+
+// --- Process: the event sources --------------------------------------------------------
+
+void TerminalPlatform::install_hooks(CoreEvents& events) {
+    if (input_.joinable()) return;
+    events_ = &events;
+    waiter_.set_events(&events);
+    tone_.attach(&events);
+    input_ = std::thread([this] { input_loop(); });
+}
+
+void TerminalPlatform::remove_hooks() {
+    if (!input_.joinable()) return;
+    const char quit = wake_quit;
+    while (::write(wake_write_, &quit, 1) < 0 && errno == EINTR) {
+    }
+    input_.join();
+    tone_.attach(nullptr);
+    waiter_.set_events(nullptr);
+    events_ = nullptr;
+}
+
+void TerminalPlatform::deliver(const KeyEvent& event, const std::optional<Keystroke>& stroke) {
+    if (CoreEvents* events = events_.load()) events->key_event(event, stroke);
+    waiter_.notify();
+}
+
+void TerminalPlatform::input_loop() {
+    KeyDecoder decoder;
+    std::vector<DecodedKey> keys;
+    auto deliver_keys = [&] {
+        for (const DecodedKey& k : keys) deliver(k.event, k.stroke);
+        keys.clear();
+    };
+    decode_bytes(decoder, as_bytes(early_input_), keys);
+    deliver_keys();
+    pollfd fds[2] = {{wake_read_, POLLIN, 0}, {tty_, POLLIN, 0}};
+    for (;;) {
+        const int timeout = decoder_waiting(decoder) ? lone_escape_timeout_ms : -1;
+        const int n = ::poll(fds, 2, timeout);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (n == 0) {
+            decode_timeout(decoder, keys);
+            deliver_keys();
+            continue;
+        }
+        if (fds[0].revents != 0) {
+            char wakes[64];
+            const ssize_t got = ::read(wake_read_, wakes, sizeof wakes);
+            for (ssize_t i = 0; i < got; ++i) {
+                switch (wakes[i]) {
+                    case wake_quit:
+                        return;
+                    // A break from outside is Ctrl+Break: Scroll Lock pressed with Ctrl held.
+                    case wake_break:
+                        deliver(KeyEvent{Key::scroll_lock, false, true, false}, std::nullopt);
+                        break;
+                    case wake_redraw:
+                        redraw_whole();
+                        break;
+                    default:
+                        break;
+                }
+            }
+        }
+        if (fds[1].fd >= 0 && fds[1].revents != 0) {
+            uint8_t chunk[input_chunk_bytes];
+            const ssize_t got = ::read(tty_, chunk, sizeof chunk);
+            if (got > 0) {
+                decode_bytes(decoder, std::span(chunk, static_cast<std::size_t>(got)), keys);
+                deliver_keys();
+            } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+                fds[1].fd = -1;  // hung up: no more keys
+            }
+        }
+    }
+}
+
+}  // namespace kax
