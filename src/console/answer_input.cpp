@@ -1,14 +1,137 @@
 #include "console/answer_input.hpp"
 
+#include <new>
+#include <string_view>
+#include <utility>
+
 #include "frame/runtime.hpp"
+
+// Where the answer line's bytes go:
+// - Both standard streams the console: all on the screen. With the printer echo on, the
+//   printer gets "? ", the accepted line once at Enter (never the editing), and CR LF.
+// - Standard output redirected, keys from the keyboard: "? " and every other printed
+//   byte ("Redo from start" too) go to standard output only. The editing is shown on the
+//   screen from the screen's own cursor; at Enter standard output gets the accepted line
+//   and CR LF, and the line end is made on the screen as well, so the next line is edited
+//   on the row below.
+// - Standard input redirected: its bytes are the keystrokes; nothing is waited for and no
+//   service point runs. The screen shows the editing when standard output is the console.
+// - Both redirected: the screen shows nothing and no cursor; standard output gets "? ",
+//   the accepted line and CR LF for every answer.
 
 namespace kax {
 
+namespace {
+
+constexpr uint8_t carriage_return = 0x0D;
+constexpr uint8_t line_feed = 0x0A;
+constexpr uint8_t stream_nul_character = 254;  // a NUL of standard input is typed as this
+constexpr std::string_view prompt = "? ";
+constexpr std::string_view redo_message = "Redo from start";
+
+void print_bytes(Runtime& rt, std::string_view bytes) {
+    for (const char b : bytes) print_byte(rt, static_cast<uint8_t>(b));
+}
+
+// The line end behind an accepted line; see above for the screen's share of it.
+void end_answer_line(Runtime& rt) {
+    print_byte(rt, carriage_return);
+    if (rt.streams.output_redirected && !rt.streams.input_redirected) new_line(rt);
+}
+
+// CR, LF and CR LF each count as one Enter; the LF of a CR LF may be the first byte
+// read for the next line.
+std::optional<Keystroke> read_stream_key(Runtime& rt) {
+    for (;;) {
+        const std::optional<uint8_t> byte = rt.platform.streams.read_input();
+        if (!byte) return std::nullopt;
+        const bool after_cr =
+            std::exchange(rt.streams.after_carriage_return, *byte == carriage_return);
+        if (*byte == line_feed) {
+            if (after_cr) continue;
+            return typed(carriage_return);
+        }
+        return typed(*byte == 0 ? stream_nul_character : *byte);
+    }
+}
+
+bool request_pending(const KeyboardState& k) {
+    return k.echo_request.load() || k.pause_request.load() || k.break_request.load();
+}
+
+[[noreturn]] void input_ended(Runtime& rt, AnswerLine& line) {
+    // What was applied stays, with the cursor behind it; the pending group is lost.
+    move_to_end(rt, line);
+    stop_on_error(rt, input_past_end);
+}
+
+}  // namespace
+
+std::optional<Keystroke> read_key(Runtime& rt) {
+    if (rt.streams.input_redirected) return read_stream_key(rt);
+    KeyboardState& k = rt.keyboard;
+    for (;;) {
+        if (std::optional<Keystroke> stroke = k.queue.pop()) return stroke;
+        if (service_key_requests(rt)) {
+            hide_cursor(rt);
+            stop_on_break(rt);
+        }
+        // With no keyboard at all nothing could ever be typed: the input has ended.
+        if (!rt.platform.keyboard.attached()) return std::nullopt;
+        block_until(rt, [&k] { return !k.queue.empty() || request_pending(k); });
+    }
+}
+
+bool edit_turn(Runtime& rt, AnswerLine& line) {
+    const bool from_stream = rt.streams.input_redirected;
+    // From a stream the group fills up whole: bytes are always waiting.
+    if (!from_stream && !key_waiting(rt.keyboard)) apply_pending(rt, line);
+    if (line.shown && !from_stream) {
+        show_cursor(rt, line.insert ? CursorShape::tall : CursorShape::normal);
+    }
+    const std::optional<Keystroke> stroke = read_key(rt);
+    hide_cursor(rt);
+    if (!stroke) input_ended(rt, line);
+    const KeyRule rule = from_stream ? stream_byte_rule(stroke->character) : key_rule(*stroke);
+    handle_keystroke(rt, line, rule, stroke->character);
+    return line.accepted;
+}
+
+std::string edit_line(Runtime& rt) {
+    AnswerLine line = begin_line(rt);
+    while (!edit_turn(rt, line)) {
+    }
+    return std::move(line.text);
+}
+
+void refuse_line(Runtime& rt, uint16_t error) {
+    if (error != 0) {
+        print_byte(rt, carriage_return);
+        print_bytes(rt, message_text(error));
+    }
+    print_byte(rt, carriage_return);
+    print_bytes(rt, redo_message);
+    print_byte(rt, carriage_return);
+}
+
 void read_answer(Runtime& rt, std::string& variable) {
-    print_byte(rt, '?');
-    print_byte(rt, ' ');
-    variable.clear();
-    new_line(rt);
+    for (;;) {
+        print_bytes(rt, prompt);  // printing, but without the fit rule
+        const std::string text = edit_line(rt);
+        end_answer_line(rt);
+        uint16_t error = 0;
+        try {
+            Item item = scan_item(text, 0);
+            if (!item.delimiter) {
+                variable = std::move(item.text);
+                return;
+            }
+        } catch (const std::bad_alloc&) {
+            // The memory for texts has run out: reported, and the line is asked again.
+            error = out_of_memory;
+        }
+        refuse_line(rt, error);
+    }
 }
 
 }  // namespace kax

@@ -1,0 +1,249 @@
+#include "console/answer_line.hpp"
+
+#include <utility>
+
+#include "frame/runtime.hpp"
+
+namespace kax {
+
+namespace {
+
+constexpr uint8_t bell_code = 0x07;
+constexpr uint8_t blank = 0x20;
+constexpr std::size_t tab_width = 8;
+
+// Cells counted along the rows from (1, 1); column 81 counts as the next row's first.
+int cell_number(int row, int column) {
+    return (row - 1) * screen_columns + (column - 1);
+}
+
+int cursor_number(const Runtime& rt) {
+    const Cursor& c = rt.screen.picture.cursor;
+    return cell_number(c.row, c.column);
+}
+
+// The cursor stands at the edit position after every update: the start cell follows
+// from it, also when the screen has scrolled.
+void remember_start(const Runtime& rt, AnswerLine& line) {
+    const int start = cursor_number(rt) - static_cast<int>(line.position);
+    line.start_row = start / screen_columns + 1;
+    line.start_column = start % screen_columns + 1;
+}
+
+void cursor_to_index(Runtime& rt, const AnswerLine& line, std::size_t index) {
+    const int n = cell_number(line.start_row, line.start_column) + static_cast<int>(index);
+    set_cursor(rt, n / screen_columns + 1, n % screen_columns + 1);
+}
+
+void steps_left(Runtime& rt, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) cursor_step_left(rt);
+}
+
+// The cursor never waits at column 81: the cell under it is written once more, which
+// moves on to the next row (scrolling at row 24), and the cursor steps back onto it.
+void wrap_check(Runtime& rt, const AnswerLine& line) {
+    if (rt.screen.picture.cursor.column != pending_wrap_column) return;
+    const bool at_end = line.position >= line.text.size();
+    put_char(rt, at_end ? blank : static_cast<uint8_t>(line.text[line.position]));
+    cursor_step_left(rt);
+}
+
+// The screen after a change: the text is rewritten from `from`, where the cursor
+// stood at old_position and the text was old_length bytes long.
+void refresh(Runtime& rt, AnswerLine& line, std::size_t from, std::size_t old_position,
+             std::size_t old_length) {
+    if (!line.shown) return;
+    if (from < old_position) steps_left(rt, old_position - from);
+    for (std::size_t i = from; i < line.text.size(); ++i) {
+        put_char(rt, static_cast<uint8_t>(line.text[i]));
+    }
+    if (line.text.size() < old_length) {
+        const std::size_t gone = old_length - line.text.size();
+        for (std::size_t i = 0; i < gone; ++i) put_char(rt, blank);
+        steps_left(rt, gone);
+    }
+    const std::size_t back = line.text.size() - line.position;
+    steps_left(rt, back);
+    if (back == 0) wrap_check(rt, line);
+    remember_start(rt, line);
+}
+
+// Moves the edit position, rewriting from the old one (Home, End, Enter).
+void move_rewriting(Runtime& rt, AnswerLine& line, std::size_t to) {
+    const std::size_t from = std::exchange(line.position, to);
+    refresh(rt, line, from, from, line.text.size());
+}
+
+// A change of the text that rewrites from the new edit position.
+template <typename Change>
+void change_text(Runtime& rt, AnswerLine& line, Change change) {
+    const std::size_t old_position = line.position;
+    const std::size_t old_length = line.text.size();
+    change();
+    refresh(rt, line, line.position, old_position, old_length);
+}
+
+void step_left(Runtime& rt, AnswerLine& line) {
+    if (line.position == 0) return;
+    --line.position;
+    if (!line.shown) return;
+    cursor_step_left(rt);
+    remember_start(rt, line);
+}
+
+void step_right(Runtime& rt, AnswerLine& line) {
+    if (line.position >= line.text.size()) {
+        apply_bytes(rt, line, " ");
+        return;
+    }
+    const auto byte = static_cast<uint8_t>(line.text[line.position++]);
+    if (!line.shown) return;
+    put_char(rt, byte);
+    wrap_check(rt, line);
+    remember_start(rt, line);
+}
+
+bool is_word_character(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+void word_left(Runtime& rt, AnswerLine& line) {
+    const std::string& t = line.text;
+    std::size_t p = line.position;
+    while (p > 0 && !is_word_character(t[p - 1])) --p;
+    while (p > 0 && is_word_character(t[p - 1])) --p;
+    while (line.position > p) step_left(rt, line);
+}
+
+void word_right(Runtime& rt, AnswerLine& line) {
+    const std::string& t = line.text;
+    std::size_t p = line.position;
+    while (p < t.size() && is_word_character(t[p])) ++p;
+    while (p < t.size() && !is_word_character(t[p])) ++p;
+    while (line.position < p) step_right(rt, line);
+}
+
+void backspace(Runtime& rt, AnswerLine& line) {
+    if (line.text.empty()) return;
+    change_text(rt, line, [&line] {
+        if (line.position > 0) --line.position;
+        line.text.erase(line.position, 1);
+    });
+}
+
+void del(Runtime& rt, AnswerLine& line) {
+    if (line.position >= line.text.size()) return;
+    change_text(rt, line, [&line] { line.text.erase(line.position, 1); });
+}
+
+// What has to see the accepted line once more: standard output when it is not the
+// console, or the printer while the echo is on. The screen already shows it.
+void print_accepted(Runtime& rt, const std::string& text) {
+    if (rt.streams.output_redirected) {
+        for (const char b : text) write_stream_byte(rt, static_cast<uint8_t>(b));
+    } else if (rt.screen.printer_echo && !text.empty()) {
+        echo_to_printer(rt, text);
+    }
+}
+
+void accept(Runtime& rt, AnswerLine& line) {
+    const std::size_t pressed_at = line.position;
+    move_to_end(rt, line);
+    print_accepted(rt, line.text);
+    line.position = pressed_at;
+    if (line.shown) cursor_to_index(rt, line, pressed_at);
+    line.accepted = true;
+}
+
+}  // namespace
+
+AnswerLine begin_line(Runtime& rt) {
+    AnswerLine line;
+    line.shown = !(rt.streams.input_redirected && rt.streams.output_redirected);
+    if (line.shown) {
+        wrap_check(rt, line);
+        remember_start(rt, line);
+    }
+    return line;
+}
+
+void apply_pending(Runtime& rt, AnswerLine& line) {
+    if (line.pending.empty()) return;
+    const std::string group = std::exchange(line.pending, {});
+    apply_bytes(rt, line, group);
+}
+
+void apply_bytes(Runtime& rt, AnswerLine& line, std::string_view bytes) {
+    const std::size_t length = line.text.size();
+    const std::size_t at = line.position;
+    if (line.insert) {
+        if (length + bytes.size() > answer_limit) return put_char(rt, bell_code);
+        line.text.insert(at, bytes);
+    } else {
+        const std::size_t beyond = at + bytes.size() > length ? at + bytes.size() - length : 0;
+        if (beyond > 0 && length + beyond > answer_limit) return put_char(rt, bell_code);
+        line.text.replace(at, bytes.size(), bytes);
+    }
+    line.position = at + bytes.size();
+    refresh(rt, line, at, at, length);
+}
+
+void move_to_end(Runtime& rt, AnswerLine& line) {
+    move_rewriting(rt, line, line.text.size());
+}
+
+void handle_keystroke(Runtime& rt, AnswerLine& line, KeyRule rule, uint8_t character) {
+    if (rule.action == EditAction::ignored) return;
+    if (rule.action == EditAction::typed) {
+        if (line.pending.size() == pending_group_limit) apply_pending(rt, line);
+        line.pending += static_cast<char>(character);
+        return;
+    }
+    apply_pending(rt, line);
+    if (rule.ends_insert) line.insert = false;
+    switch (rule.action) {
+        case EditAction::typed:
+        case EditAction::ignored:
+        case EditAction::none:
+            return;
+        case EditAction::accept:
+            return accept(rt, line);
+        case EditAction::backspace:
+            return backspace(rt, line);
+        case EditAction::del:
+            return del(rt, line);
+        case EditAction::left:
+            return step_left(rt, line);
+        case EditAction::right:
+            return step_right(rt, line);
+        case EditAction::home:
+            return move_rewriting(rt, line, 0);
+        case EditAction::end:
+            return move_to_end(rt, line);
+        case EditAction::word_left:
+            return word_left(rt, line);
+        case EditAction::word_right:
+            return word_right(rt, line);
+        case EditAction::cut:
+            return change_text(rt, line, [&line] { line.text.resize(line.position); });
+        case EditAction::erase:
+            return change_text(rt, line, [&line] {
+                line.text.clear();
+                line.position = 0;
+            });
+        case EditAction::insert_mode:
+            line.insert = !line.insert;
+            return;
+        case EditAction::tab:
+            return apply_bytes(rt, line, std::string(tab_width - line.position % tab_width, ' '));
+        case EditAction::key_line:
+            return toggle_key_line(rt);
+        case EditAction::break_key:
+            move_to_end(rt, line);
+            stop_on_break(rt);
+        case EditAction::bell:
+            return put_char(rt, bell_code);
+    }
+}
+
+}  // namespace kax
