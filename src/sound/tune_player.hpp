@@ -1,0 +1,18 @@
+#pragma once
+// The tune player's side of the tone queue, and the story's way into it.
+#include "sound/tone_queue.hpp"
+
+namespace kax {
+
+struct Runtime;
+struct SoundState;
+
+// Queues one entry with its counter change in one step; false when the ring is full.
+bool queue_entry(SoundState& sound, const ToneEntry& entry);
+bool queue_full(SoundState& sound);
+// Starts the tune player and the music clock unless the player runs already.
+void start_tune_player(Runtime& rt);
+// Empties the queue and zeroes the counters: a fresh tune buffer.
+void reset_tone_queue(SoundState& sound);
+
+}  // namespace kax
