@@ -27,7 +27,7 @@ void queue_waiting(Runtime& rt, const ToneEntry& entry) {
 }
 
 bool foreground_done(const SoundState& s) {
-    return s.notes_waiting.load() <= 1 && s.ticks_left.load() <= 1;
+    return s.last_note_reached.load() || (s.notes_waiting.load() <= 1 && s.ticks_left.load() <= 1);
 }
 
 // Returns once the last note has started and is in its last tick.
@@ -83,6 +83,7 @@ void play_tune(Runtime& rt, std::string_view notes) {
             queued = true;
         }
     }
+    begin_foreground_wait(s);
     service_or_break(rt);
     if (queued) start_tune_player(rt);
     if (s.settings.mode == TuneMode::foreground) foreground_wait(rt);

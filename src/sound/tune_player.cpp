@@ -4,11 +4,25 @@
 
 namespace kax {
 
+namespace {
+
+// The foreground wait's test, made on every tick so that no tick's state is missed.
+void note_foreground_point(SoundState& s) {
+    if (s.notes_waiting.load() <= 1 && s.ticks_left.load() <= 1) s.last_note_reached = true;
+}
+
+}  // namespace
+
 bool queue_entry(SoundState& s, const ToneEntry& entry) {
     std::lock_guard guard(s.lock);
     if (!s.queue.push(entry)) return false;
     if (entry.kind == EntryKind::note) s.notes_waiting.fetch_add(1);
     return true;
+}
+
+void begin_foreground_wait(SoundState& s) {
+    std::lock_guard guard(s.lock);
+    s.last_note_reached = false;
 }
 
 bool queue_full(SoundState& s) {
@@ -47,7 +61,10 @@ void tune_player_step(Runtime& rt) {
     uint32_t left = s.ticks_left.load();
     if (left > 0) {
         s.ticks_left = --left;
-        if (left > 0) return;
+        if (left > 0) {
+            note_foreground_point(s);
+            return;
+        }
     }
     const std::optional<ToneEntry> entry = s.queue.pop();
     if (!entry) {
@@ -68,6 +85,7 @@ void tune_player_step(Runtime& rt) {
         s.sounding = false;
     }
     s.ticks_left = entry->duration;
+    note_foreground_point(s);
 }
 
 void stop_tune(Runtime& rt) {
