@@ -14,7 +14,10 @@ namespace kax {
 struct DecodedKey {
     KeyEvent event;
     std::optional<Keystroke> stroke;  // none for a character without a code page 437 form
-    bool operator==(const DecodedKey&) const = default;
+    bool operator==(const DecodedKey& o) const {
+        return event.key == o.event.key && event.release == o.event.release &&
+               event.ctrl == o.event.ctrl && event.alt == o.event.alt && stroke == o.stroke;
+    }
 };
 
 struct KeyDecoder {

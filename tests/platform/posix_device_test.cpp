@@ -1,0 +1,77 @@
+// Device statuses of the posix streams and printer.
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+
+#include "platform/posix/device_status.hpp"
+#include "platform/posix/posix_printer.hpp"
+#include "platform/posix/posix_streams.hpp"
+
+namespace kax {
+namespace {
+
+TEST(DeviceStatus, ErrnoOfAStreamWrite) {
+    const std::pair<int, DeviceStatus> cases[] = {
+        {EPIPE, DeviceStatus::refused},         {ENOSPC, DeviceStatus::refused},
+        {EAGAIN, DeviceStatus::refused},        {EFBIG, DeviceStatus::refused},
+        {EROFS, DeviceStatus::write_protected}, {EACCES, DeviceStatus::write_protected},
+        {EPERM, DeviceStatus::write_protected}, {EIO, DeviceStatus::other_critical},
+        {ENXIO, DeviceStatus::bad_unit},
+    };
+    for (const auto& [error, status] : cases)
+        EXPECT_EQ(stream_status_for_errno(error), status) << error;
+}
+
+TEST(DeviceStatus, PrinterErrnoAndStatusLines) {
+    EXPECT_EQ(printer_status_for_errno(EACCES), DeviceStatus::write_protected);
+    EXPECT_EQ(printer_status_for_errno(ENOSPC), DeviceStatus::out_of_paper);
+    EXPECT_EQ(printer_status_for_errno(ENODEV), DeviceStatus::not_ready);
+    EXPECT_EQ(printer_status_for_errno(EINVAL), DeviceStatus::refused);
+    const int ready = LP_PSELECD | LP_PERRORP;
+    EXPECT_EQ(printer_status_for_lp_bits(ready), DeviceStatus::ok);
+    EXPECT_EQ(printer_status_for_lp_bits(ready | LP_POUTPA), DeviceStatus::out_of_paper);
+    EXPECT_EQ(printer_status_for_lp_bits(LP_PERRORP), DeviceStatus::not_ready);
+    EXPECT_EQ(printer_status_for_lp_bits(LP_PSELECD), DeviceStatus::write_fault);
+}
+
+TEST(PosixPrinter, NoDeviceIsNotReadyAndTheFirstThatExistsIsUsed) {
+    EXPECT_EQ(PosixPrinter({"/nonexistent/lp0", "/nonexistent/lp1"}).write({}),
+              DeviceStatus::not_ready);
+    char path[] = "/tmp/kax_printer_XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    {
+        PosixPrinter printer({"/nonexistent/lp0", path});
+        const uint8_t bytes[] = {'A', 0x0D, 0x0A};
+        EXPECT_EQ(printer.write(bytes), DeviceStatus::ok);
+        EXPECT_EQ(printer.write(bytes), DeviceStatus::ok);
+    }
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "A\r\nA\r\n");
+    ::unlink(path);
+}
+
+TEST(PosixStreams, AWriteToAPipeWithNoReaderIsAPlainRefusal) {
+    PosixStreams streams;  // ignores SIGPIPE
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(fds[1], STDOUT_FILENO);
+    const uint8_t bytes[] = {'x'};
+    const DeviceStatus status = streams.write_output(bytes);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::close(fds[1]);
+    EXPECT_EQ(status, DeviceStatus::refused);
+}
+
+}  // namespace
+}  // namespace kax
