@@ -24,13 +24,13 @@ TEST(Cp437, EveryByteHasItsOwnGlyphAndRoundTrips) {
 
 TEST(Cp437, TheGlyphsTheStoryUses) {
     const std::pair<uint8_t, char32_t> glyphs[] = {
-        {0x8E, U'Ä'}, {0x99, U'Ö'}, {0x8F, U'Å'}, {0x86, U'å'}, {0x84, U'ä'}, {0x94, U'ö'},
-        {0xB0, U'░'}, {0xB1, U'▒'}, {0xB2, U'▓'}, {0xDB, U'█'}, {0xC9, U'╔'}, {0xBB, U'╗'},
-        {0xC8, U'╚'}, {0xBC, U'╝'}, {0xCD, U'═'}, {0xBA, U'║'}, {0xEF, U'∩'}, {0x01, U'☺'},
-        {0x7F, U'⌂'}, {0x08, U'◘'},
+        {0x8E, U'Ä'}, {0x99, U'Ö'}, {0x8F, U'Å'}, {0x86, U'å'}, {0x84, U'ä'},
+        {0x94, U'ö'}, {0xB0, U'░'}, {0xB1, U'▒'}, {0xB2, U'▓'}, {0xDB, U'█'},
+        {0xC9, U'╔'}, {0xBB, U'╗'}, {0xC8, U'╚'}, {0xBC, U'╝'}, {0xCD, U'═'},
+        {0xBA, U'║'}, {0xEF, U'∩'}, {0x01, U'☺'}, {0x7F, U'⌂'}, {0x08, U'◘'},
     };
     for (const auto& [byte, cp] : glyphs) EXPECT_EQ(cp437_to_unicode[byte], cp) << int(byte);
-    EXPECT_EQ(cp437_to_utf8("\x8E" "X"), "ÄX");
+    EXPECT_EQ(cp437_to_utf8("\x8EX"), "ÄX");
     EXPECT_EQ(unicode_to_cp437(U'€'), std::nullopt);
 }
 
