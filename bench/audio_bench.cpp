@@ -1,0 +1,158 @@
+// The jingle's timing on the real audio back end: tone and gap lengths in samples from a
+// disk-driver capture, and the tick edges of the clock thread used without a device.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../tests/e2e/audio_capture.hpp"
+#include "frame/runtime.hpp"
+#include "platform/audio/audio_tone.hpp"
+#include "platform/sim/sim_platform.hpp"
+
+namespace kax {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double pit_hz = 1'193'180.0;
+constexpr double music_tick_us = 2048.0 / pit_hz * 1e6;
+
+// The jingle's entries: frequency (0 for a gap) and length in ticks.
+struct Expected {
+    const char* name;
+    double hz;
+    int ticks;
+};
+constexpr Expected jingle[] = {
+    {"c", 1047, 262}, {"gap1", 0, 37}, {"d", 1175, 262}, {"gap2", 0, 37}};
+
+// The core on the sim's screen and keyboard, with the real waiter and tone device.
+void play_jingle_on(EventWaiter& waiter, AudioTone& tone) {
+    SimPlatform sim;
+    Platform& s = sim.platform();
+    Platform platform{s.display, s.bell, s.keyboard, waiter, tone, s.streams, s.printer, s.process};
+    Runtime rt(platform);
+    start_up(rt);
+    waiter.set_events(&rt);
+    tone.attach(&rt);
+    play_tune(rt, "cd");
+    block_until(rt, [&rt] { return !tune_playing(rt); });
+    tone.attach(nullptr);
+    waiter.set_events(nullptr);
+}
+
+void BM_DiskCaptureOfTheJingle(benchmark::State& state) {
+    const std::string path = "/tmp/kax-bench-audio-" + std::to_string(getpid()) + ".raw";
+    std::vector<capture::Segment> found;
+    int peak = 0;
+    for (auto _ : state) {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "0", 1);  // flat out: only the samples count
+        {
+            EventWaiter waiter;
+            AudioTone tone(waiter);
+            play_jingle_on(waiter, tone);
+        }
+        const auto samples = capture::read_samples(path);
+        found = capture::segments(samples);
+        peak = capture::peak(samples);
+    }
+    std::remove(path.c_str());
+    std::printf("\n%-5s %9s %12s %8s %10s %10s\n", "entry", "samples", "exact", "error", "pitch Hz",
+                "error ppm");
+    for (std::size_t i = 0; i < std::size(jingle); ++i) {
+        const Expected& e = jingle[i];
+        if (i >= found.size()) {
+            std::printf("%-5s missing\n", e.name);
+            state.SkipWithError("an entry of the jingle is missing from the capture");
+            return;
+        }
+        const capture::Segment& got = found[i];
+        const double exact = e.ticks * capture::samples_per_tick;
+        const double length_error = static_cast<double>(got.length) - exact;
+        const double ppm = e.hz > 0 ? (got.hz - e.hz) / e.hz * 1e6 : 0.0;
+        if (e.hz > 0) {
+            std::printf("%-5s %9zu %12.2f %+8.2f %10.3f %+10.1f\n", e.name, got.length, exact,
+                        length_error, got.hz, ppm);
+            state.counters[std::string(e.name) + "_pitch_error_ppm"] = ppm;
+        } else if (i + 1 < std::size(jingle)) {
+            std::printf("%-5s %9zu %12.2f %+8.2f\n", e.name, got.length, exact, length_error);
+        } else {
+            // The last gap runs on into the silence after the tune: only its least is known.
+            std::printf("%-5s %9zu %12.2f %8s (and the silence after)\n", e.name, got.length, exact,
+                        got.length + 1 >= exact ? "ok" : "SHORT");
+            continue;
+        }
+        state.counters[std::string(e.name) + "_length_error_samples"] = length_error;
+    }
+    state.counters["peak_level"] = peak;
+}
+BENCHMARK(BM_DiskCaptureOfTheJingle)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Records the time of every tick and stops the clock after the last one.
+struct TickRecorder final : CoreEvents {
+    explicit TickRecorder(AudioTone& tone, std::size_t count) : tone(tone) {
+        times.reserve(count);
+        wanted = count;
+    }
+    void key_event(const KeyEvent&, const std::optional<Keystroke>&) override {}
+    bool timer_wanted() const override { return false; }
+    void timer_tick() override {}
+    void music_tick() override {
+        if (done.load()) return;
+        times.push_back(Clock::now());
+        if (times.size() == wanted) {
+            tone.music_clock_stop();
+            done = true;
+        }
+    }
+    AudioTone& tone;
+    std::size_t wanted = 0;
+    std::vector<Clock::time_point> times;
+    std::atomic<bool> done{false};
+};
+
+void BM_ClockThreadTickEdges(benchmark::State& state) {
+    const auto ticks = static_cast<std::size_t>(state.range(0));
+    std::vector<double> errors_us;
+    for (auto _ : state) {
+        setenv("SDL_AUDIODRIVER", "none", 1);  // no device: the clock thread
+        EventWaiter waiter;
+        AudioTone tone(waiter);
+        TickRecorder recorder(tone, ticks);
+        tone.attach(&recorder);
+        const Clock::time_point start = Clock::now();
+        tone.music_clock_start();
+        waiter.block_until([&] { return recorder.done.load(); });
+        tone.attach(nullptr);
+        errors_us.clear();
+        for (std::size_t n = 0; n < recorder.times.size(); ++n) {
+            const double at =
+                std::chrono::duration<double, std::micro>(recorder.times[n] - start).count();
+            errors_us.push_back(at - static_cast<double>(n + 1) * music_tick_us);
+        }
+    }
+    const auto worst = std::max_element(errors_us.begin(), errors_us.end());
+    state.counters["tick_worst_number"] = static_cast<double>(worst - errors_us.begin() + 1);
+    std::sort(errors_us.begin(), errors_us.end());
+    double sum = 0;
+    for (const double e : errors_us) sum += e;
+    state.counters["tick_error_mean_us"] = sum / static_cast<double>(errors_us.size());
+    state.counters["tick_error_median_us"] = errors_us[errors_us.size() / 2];
+    state.counters["tick_error_p99_us"] = errors_us[errors_us.size() * 99 / 100];
+    state.counters["tick_error_max_us"] = errors_us.back();
+    state.counters["tick_error_min_us"] = errors_us.front();
+}
+BENCHMARK(BM_ClockThreadTickEdges)->Arg(1200)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kax
