@@ -1,0 +1,102 @@
+// The core's tune player on the real tone device and its threads: the clock thread when
+// there is no audio device, the audio callback on SDL's disk driver.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "frame/runtime.hpp"
+#include "platform/audio/audio_tone.hpp"
+#include "platform/sim/sim_platform.hpp"
+
+namespace kax {
+namespace {
+
+// Passes every call on to the real device and notes it with the music tick it came in.
+struct RecordingTone final : ToneDevice {
+    explicit RecordingTone(AudioTone& real) : real(real) {}
+    void tone_start(double hz) override {
+        note(hz);
+        real.tone_start(hz);
+    }
+    void tone_stop() override {
+        note(0.0);
+        real.tone_stop();
+    }
+    void music_clock_start() override {
+        tick = 0;
+        real.music_clock_start();
+    }
+    void music_clock_stop() override {
+        {
+            std::lock_guard guard(mutex);
+            stopped_at = tick.load();
+        }
+        real.music_clock_stop();
+    }
+    void note(double hz) {
+        std::lock_guard guard(mutex);
+        events.push_back({tick.load(), hz});
+    }
+    AudioTone& real;
+    std::atomic<uint64_t> tick{0};
+    std::mutex mutex;
+    std::vector<ToneEvent> events;
+    uint64_t stopped_at = 0;
+};
+
+// Counts the music ticks on their way to the core.
+struct TickCounter final : CoreEvents {
+    TickCounter(Runtime& rt, RecordingTone& tone) : rt(rt), tone(tone) {}
+    void key_event(const KeyEvent& e, const std::optional<Keystroke>& s) override {
+        rt.key_event(e, s);
+    }
+    bool timer_wanted() const override { return rt.timer_wanted(); }
+    void timer_tick() override { rt.timer_tick(); }
+    void music_tick() override {
+        ++tone.tick;
+        rt.music_tick();
+    }
+    Runtime& rt;
+    RecordingTone& tone;
+};
+
+TEST(AudioTone, TheJingleKeepsItsTicksOnTheClockThreadAndInTheAudioCallback) {
+    const std::string capture = "/tmp/kax-audio-tone-test-" + std::to_string(getpid()) + ".raw";
+    for (const char* driver : {"none", "disk"}) {
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "0", 1);
+        EventWaiter waiter;
+        AudioTone real(waiter);
+        RecordingTone tone(real);
+        SimPlatform sim;
+        Platform& s = sim.platform();
+        Platform platform{s.display, s.bell,    s.keyboard, waiter,
+                          tone,      s.streams, s.printer,  s.process};
+        Runtime rt(platform);
+        start_up(rt);
+        TickCounter counter(rt, tone);
+        waiter.set_events(&counter);
+        real.attach(&counter);
+
+        play_tune(rt, "cd");
+        EXPECT_GE(tone.tick.load(), 262u) << driver;
+        block_until(rt, [&rt] { return !tune_playing(rt); });
+        real.attach(nullptr);
+        waiter.set_events(nullptr);
+
+        std::lock_guard guard(tone.mutex);
+        const std::vector<ToneEvent> jingle = {{1, 1047}, {263, 0}, {300, 1175}, {562, 0}};
+        EXPECT_EQ(tone.events, jingle) << driver;
+        EXPECT_EQ(tone.stopped_at, 599u) << driver;
+    }
+    std::remove(capture.c_str());
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace
+}  // namespace kax
