@@ -201,6 +201,19 @@ TEST(RedirectedStreams, InputEndingBeforeEnterIsReportedWithoutAPause) {
     }
 }
 
+TEST(RedirectedInput, WithNoKeyboardAtAllAnAnswerLineMeetsTheEndOfInput) {
+    Core core;
+    core.sim.keyboard_attached = false;
+    core.start();
+    clear_screen(*core.rt);
+    core.rt->keyboard.queue.push(typed('a'));  // what is queued is still taken
+    std::string answer;
+    EXPECT_EQ(core.ends([&] { read_answer(*core.rt, answer); }), exit_error);
+    EXPECT_EQ(row_text(core.picture(), 1), "? a");
+    EXPECT_EQ(row_text(core.picture(), 2),
+              "Input past end of file in module BORK32   at address 0B32:0000");
+}
+
 // Ctrl+PrtSc ends the first wait; the echo goes on at the first answer line's service
 // point, so the printer sees the first answer but not its prompt.
 TEST(PrinterEcho, ThePrinterGetsTheRowsThePromptsAndEachAcceptedAnswerOnce) {
