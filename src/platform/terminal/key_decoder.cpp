@@ -1,5 +1,6 @@
 #include "platform/terminal/key_decoder.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/cp437.hpp"
@@ -135,13 +136,15 @@ std::optional<Key> key_of_final(char final_byte) {
     }
 }
 
+// Parameters of a CSI sequence; an absurdly long number saturates instead of overflowing.
 std::vector<int> parameters(std::string_view text) {
+    constexpr int largest_parameter = 99'999;
     std::vector<int> values{0};
     for (const char c : text) {
         if (c == ';') {
             values.push_back(0);
         } else if (c >= '0' && c <= '9') {
-            values.back() = values.back() * 10 + (c - '0');
+            values.back() = std::min(largest_parameter, values.back() * 10 + (c - '0'));
         } else if (c == ':') {
             break;  // sub-parameters (event types) are not part of legacy input
         }
