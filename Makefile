@@ -6,7 +6,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := g++ cmake make pkg-config libgtest-dev libgmock-dev libvterm-dev \
             libsdl2-dev zlib1g-dev libbenchmark-dev console-data xvfb xdotool \
-            clang libclang-rt-14-dev \
+            clang libclang-rt-14-dev python3 \
             x11-xserver-utils x11-xkb-utils imagemagick
 
 .PHONY: all run test bench deps build clean format
@@ -29,7 +29,7 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKAX_BENCH=ON
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKAX_BENCH=ON -DKAX_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	bench/run build-bench
 

@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Benchmarks of kax in a pseudo-terminal and with redirected streams, against the targets:
+start to the first page, key press to the next page, bytes for pages 1-3, CPU and wake-ups
+while a page waits, peak memory, and the whole run with redirected streams."""
+import fcntl
+import os
+import pty
+import select
+import statistics
+import struct
+import subprocess
+import sys
+import termios
+import time
+
+KAX = sys.argv[1]
+RUNS = 10
+
+TITLE_MARK = "marknaden".encode()
+# Single words: the painter skips cells that are already right, spaces included.
+PAGE_MARKS = ["MARINERAD".encode(), "VILKET".encode(), "ALRIGHT..HJ".encode()]
+CURSOR_QUERY = b"\x1b[6n"
+ATTRIBUTES_QUERY = b"\x1b[c"
+TICK_SECONDS = 65536 / 1193180
+# The story's own minimum with redirected streams: the jingle's foreground wait (261 music
+# ticks) and the one-second wait (at least 17 whole system tick periods).
+STORY_MINIMUM_SECONDS = 261 * 2048 / 1193180 + 17 * TICK_SECONDS
+
+
+class Pty:
+    """kax on an 80x25 pty; answers the terminal queries as a terminal would."""
+
+    def __init__(self):
+        self.start = time.perf_counter()
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+            os.environ["TERM"] = "xterm-256color"
+            os.execv(KAX, [KAX])
+        self.output = b""
+
+    def read(self, timeout):
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        if not ready:
+            return False
+        try:
+            chunk = os.read(self.fd, 65536)
+        except OSError:
+            return False
+        if CURSOR_QUERY in chunk:
+            os.write(self.fd, b"\x1b[1;1R")
+        if ATTRIBUTES_QUERY in chunk:
+            os.write(self.fd, b"\x1b[?62;22c")
+        self.output += chunk
+        return True
+
+    def wait_for(self, mark, since, deadline=5.0):
+        end = time.perf_counter() + deadline
+        while mark not in self.output[since:]:
+            if time.perf_counter() > end or not self.read(end - time.perf_counter()):
+                raise RuntimeError(f"{mark!r} did not appear")
+        return time.perf_counter()
+
+    def drain(self, quiet=0.2):
+        while self.read(quiet):
+            pass
+
+    def finish(self):
+        """Plays the rest of the game and returns the child's resource usage."""
+        for keys in [b" ", b"KILL\r", b"1\r", b" ", b"BEER\r", b" "]:
+            time.sleep(1.2)
+            os.write(self.fd, keys)
+            self.drain(0.05)
+        end = time.perf_counter() + 10
+        while time.perf_counter() < end:
+            pid, status, usage = os.wait4(self.pid, os.WNOHANG)
+            if pid:
+                os.close(self.fd)
+                return usage
+            self.read(0.05)
+        raise RuntimeError("kax did not end")
+
+
+def task_counters(pid):
+    """CPU ticks and context switches of every thread of the process."""
+    cpu = switches = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+            cpu += int(fields[11]) + int(fields[12])
+        with open(f"/proc/{pid}/task/{task}/status") as f:
+            for line in f:
+                if "ctxt_switches" in line:
+                    switches += int(line.split()[1])
+    return cpu, switches
+
+
+def report(name, value, unit, target, ok):
+    print(f"{name:<44} {value:>10.3f} {unit:<8} target {target:<18} {'ok' if ok else 'MISSED'}")
+
+
+def main():
+    starts, latencies, page_bytes, rss = [], [], [], []
+    idle = None
+    for run in range(RUNS):
+        p = Pty()
+        starts.append(p.wait_for(TITLE_MARK, 0) - p.start)
+        p.drain()
+        time.sleep(1.2)  # the jingle's first note holds the story before the title waits
+        if run == 0:
+            cpu0, sw0 = task_counters(p.pid)
+            time.sleep(5)
+            cpu1, sw1 = task_counters(p.pid)
+            idle = ((cpu1 - cpu0) / os.sysconf("SC_CLK_TCK") / 5 * 100, (sw1 - sw0) / 5)
+        p.drain()
+        for mark in PAGE_MARKS:
+            since = len(p.output)
+            sent = time.perf_counter()
+            os.write(p.fd, b" ")
+            latencies.append(p.wait_for(mark, since) - sent)
+            p.drain(0.1)
+        page_bytes.append(len(p.output))
+        usage = p.finish()
+        rss.append(usage.ru_maxrss / 1024)
+
+    redirected = []
+    for _ in range(5):
+        t0 = time.perf_counter()
+        subprocess.run([KAX], input=b"KILL\r1\rBEER\r", stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, start_new_session=True, check=True)
+        redirected.append(time.perf_counter() - t0)
+
+    print(f"kax in an 80x25 xterm-256color pty, {RUNS} runs (medians)")
+    report("start to the first page", statistics.median(starts) * 1000, "ms", "< 20 ms",
+           statistics.median(starts) < 0.020)
+    report("key press to the next page drawn", statistics.median(latencies) * 1000, "ms", "< 1 ms",
+           statistics.median(latencies) < 0.001)
+    report("bytes for pages 1-3", statistics.median(page_bytes), "bytes", "<= 7000",
+           statistics.median(page_bytes) <= 7000)
+    report("CPU while the title waits (5 s)", idle[0], "%", "0.0 %", idle[0] == 0)
+    report("wake-ups a second while the title waits", idle[1], "/s", "0", idle[1] == 0)
+    report("peak memory", max(rss), "MB", "< 8 MB", max(rss) < 8)
+    over = statistics.median(redirected) / STORY_MINIMUM_SECONDS - 1
+    report("whole run, redirected streams", statistics.median(redirected) * 1000, "ms",
+           f"<= {STORY_MINIMUM_SECONDS * 1020:.0f} ms", over <= 0.02)
+    print(f"  (the story's own minimum is {STORY_MINIMUM_SECONDS * 1000:.0f} ms; "
+          f"this run is {over * 100:+.1f} %)")
+
+
+if __name__ == "__main__":
+    main()
