@@ -4,6 +4,8 @@
 #include <array>
 
 #include "platform/cp437.hpp"
+#include "platform/terminal/key_tables.hpp"
+#include "platform/terminal/kitty_keys.hpp"
 
 namespace kax {
 
@@ -13,11 +15,6 @@ constexpr uint8_t escape_byte = 0x1B;
 constexpr uint8_t delete_byte = 0x7F;
 constexpr char csi_introducer = '[';
 constexpr char ss3_introducer = 'O';
-
-// Modifier parameter of a sequence: 1 + bits (shift 1, alt 2, ctrl 4).
-constexpr int modifier_shift = 1;
-constexpr int modifier_alt = 2;
-constexpr int modifier_ctrl = 4;
 
 enum class Parse { complete, incomplete, invalid };
 
@@ -95,47 +92,6 @@ Parse parse_utf8(std::string_view s, std::size_t& used, char32_t& code_point) {
     return Parse::complete;
 }
 
-struct TildeKey {
-    int number;
-    Key key;
-};
-
-// CSI number ~ : the editing block and the function keys.
-constexpr std::array<TildeKey, 20> tilde_keys = {{
-    {1, Key::home},      {2, Key::ins},  {3, Key::del},  {4, Key::end},  {5, Key::page_up},
-    {6, Key::page_down}, {7, Key::home}, {8, Key::end},  {11, Key::f1},  {12, Key::f2},
-    {13, Key::f3},       {14, Key::f4},  {15, Key::f5},  {17, Key::f6},  {18, Key::f7},
-    {19, Key::f8},       {20, Key::f9},  {21, Key::f10}, {23, Key::f11}, {24, Key::f12},
-}};
-
-// The final byte of CSI 1;m X or SS3 X.
-std::optional<Key> key_of_final(char final_byte) {
-    switch (final_byte) {
-        case 'A':
-            return Key::up;
-        case 'B':
-            return Key::down;
-        case 'C':
-            return Key::right;
-        case 'D':
-            return Key::left;
-        case 'H':
-            return Key::home;
-        case 'F':
-            return Key::end;
-        case 'P':
-            return Key::f1;
-        case 'Q':
-            return Key::f2;
-        case 'R':
-            return Key::f3;
-        case 'S':
-            return Key::f4;
-        default:
-            return std::nullopt;
-    }
-}
-
 // Parameters of a CSI sequence; an absurdly long number saturates instead of overflowing.
 std::vector<int> parameters(std::string_view text) {
     constexpr int largest_parameter = 99'999;
@@ -173,9 +129,7 @@ Parse parse_csi(std::string_view s, std::size_t& used, std::optional<DecodedKey>
     const std::vector<int> p = parameters(s.substr(0, i));
     const int modifiers = p.size() > 1 ? p[1] : 1;
     if (final_byte == '~') {
-        for (const TildeKey& t : tilde_keys) {
-            if (t.number == p[0]) key = named(t.key, modifiers);
-        }
+        if (const std::optional<Key> k = key_of_tilde(p[0])) key = named(*k, modifiers);
     } else if (final_byte == 'Z') {
         key = named(Key::tab, 1 + modifier_shift);  // Shift+Tab
     } else if (const std::optional<Key> k = key_of_final(static_cast<char>(final_byte))) {
@@ -230,6 +184,18 @@ Parse parse_key(std::string_view s, std::size_t& used, std::optional<DecodedKey>
     return r;
 }
 
+// s starts with "ESC [": the length of the whole CSI sequence, 0 while it is unfinished,
+// npos for a byte that cannot be part of one.
+std::size_t csi_length(std::string_view s) {
+    std::size_t i = 2;
+    while (i < s.size() && static_cast<uint8_t>(s[i]) >= 0x20 && static_cast<uint8_t>(s[i]) <= 0x3F)
+        ++i;
+    if (i == s.size()) return 0;
+    const auto final_byte = static_cast<uint8_t>(s[i]);
+    if (final_byte < 0x40 || final_byte > 0x7E) return std::string_view::npos;
+    return i + 1;
+}
+
 // Takes every complete key from the front of pending.
 void drain(KeyDecoder& d, std::vector<DecodedKey>& out) {
     std::size_t start = 0;
@@ -237,6 +203,15 @@ void drain(KeyDecoder& d, std::vector<DecodedKey>& out) {
         std::size_t used = 0;
         std::optional<DecodedKey> key;
         const std::string_view rest = std::string_view(d.pending).substr(start);
+        if (d.kitty && rest.size() >= 2 && rest[0] == escape_byte && rest[1] == csi_introducer) {
+            const std::size_t length = csi_length(rest);
+            if (length == 0) break;
+            if (length != std::string_view::npos) {
+                decode_kitty_csi(d.held, rest.substr(2, length - 2), out);
+                start += length;
+                continue;
+            }
+        }
         const Parse r = parse_key(rest, used, key);
         if (r == Parse::incomplete) break;
         if (r == Parse::invalid) used = 1;  // a stray byte is dropped

@@ -1,6 +1,9 @@
 #pragma once
-// Legacy terminal input decoding: bytes in, key presses out. Every byte or escape sequence
-// is one press; there are no releases. Pure: no I/O, no clock (the caller times the ESC).
+// Terminal input decoding: bytes in, key events out. Legacy input: every byte or escape
+// sequence is one press, there are no releases. With the kitty keyboard protocol pushed, its
+// CSI sequences carry presses, repeats and releases of every key; anything else (text pasted,
+// bytes typed before the push) still decodes as legacy input. Pure: no I/O, no clock (the
+// caller times the ESC).
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -20,8 +23,20 @@ struct DecodedKey {
     }
 };
 
+// Which modifier keys are down, from their own press and release events.
+struct ModifiersHeld {
+    bool left_shift = false;
+    bool right_shift = false;
+    bool left_ctrl = false;
+    bool right_ctrl = false;
+    bool left_alt = false;
+    bool right_alt = false;
+};
+
 struct KeyDecoder {
     std::string pending;  // the bytes of a sequence not yet complete
+    bool kitty = false;   // the kitty keyboard protocol is pushed
+    ModifiersHeld held;
 };
 
 // How long a lone ESC waits for the rest of a sequence before it counts as the Esc key.
