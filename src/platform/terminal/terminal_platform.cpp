@@ -12,15 +12,21 @@
 #include <vector>
 
 #include "platform/terminal/key_decoder.hpp"
+#include "platform/terminal/kitty_keys.hpp"
 #include "platform/terminal/terminal_signals.hpp"
 
 namespace kax {
 
 namespace {
 
-constexpr int cursor_reply_timeout_ms = 300;
+// Terminals that answer at all answer within this time; silence means "not supported".
+constexpr int reply_timeout_ms = 300;
 constexpr std::size_t input_chunk_bytes = 4096;
 constexpr std::string_view cursor_position_query = "\x1b[6n";
+constexpr std::string_view keyboard_flags_query = "\x1b[?u";
+constexpr std::string_view device_attributes_query = "\x1b[c";  // ends every query
+constexpr std::string_view keyboard_flags_push = "\x1b[>27u";
+constexpr std::string_view keyboard_flags_pop = "\x1b[<u";
 constexpr std::string_view bell_byte = "\a";
 
 // The terminal unless it belongs to another process group: from the background every
@@ -60,38 +66,26 @@ bool queries_allowed() {
     return term == nullptr || std::strcmp(term, "dumb") != 0;
 }
 
+// st reads the keyboard-flags query as "restore cursor"; the Linux console has no protocol.
+bool keyboard_query_allowed() {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr) return true;
+    const std::string_view t = term;
+    return t != "dumb" && t != "linux" && !t.starts_with("st");
+}
+
+// Terminals that do not show SGR 5: blinking cells are redrawn on a timer there.
+bool blink_by_timer_for_terminal() {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr) return false;
+    const std::string_view t = term;
+    return t == "xterm-kitty" || t.starts_with("alacritty");
+}
+
 long monotonic_ms() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec * 1000L + ts.tv_nsec / 1'000'000L;
-}
-
-// Finds "ESC [ row ; column R" in the bytes read so far; removes it, leaving the rest.
-std::optional<std::pair<int, int>> take_cursor_reply(std::string& bytes) {
-    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
-         at = bytes.find("\x1b[", at + 1)) {
-        int numbers[2] = {0, 0};
-        int which = 0;
-        std::size_t i = at + 2;
-        bool digits = false;
-        for (; i < bytes.size(); ++i) {
-            const char c = bytes[i];
-            if (c >= '0' && c <= '9') {
-                numbers[which] = numbers[which] * 10 + (c - '0');
-                digits = true;
-            } else if (c == ';' && which == 0 && digits) {
-                which = 1;
-                digits = false;
-            } else {
-                break;
-            }
-        }
-        if (i < bytes.size() && bytes[i] == 'R' && which == 1 && digits) {
-            bytes.erase(at, i + 1 - at);
-            return std::pair{numbers[0], numbers[1]};
-        }
-    }
-    return std::nullopt;
 }
 
 std::span<const uint8_t> as_bytes(std::string_view s) {
@@ -104,6 +98,7 @@ TerminalPlatform::TerminalPlatform()
     : tone_(waiter_), platform_{*this, *this, *this, waiter_, tone_, streams_, printer_, *this} {
     tty_ = open_terminal();
     painter_.mode = colour_mode_for_terminal();
+    painter_.blink_by_timer = blink_by_timer_for_terminal();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
         wake_read_ = fds[0];
@@ -123,34 +118,45 @@ TerminalPlatform::~TerminalPlatform() {
 
 // --- Display -------------------------------------------------------------------------
 
+// Sends the queries in one write and reads until the attributes reply ends the answers, or
+// the time runs out. Raw mode must be on, or the replies would be echoed on the screen.
+TerminalReplies TerminalPlatform::query_terminal(std::string_view queries, bool want_cursor,
+                                                 std::string& input) {
+    TerminalReplies replies;
+    if (write_all(tty_, as_bytes(queries)) != 0) return replies;
+    std::string bytes;
+    const long deadline = monotonic_ms() + reply_timeout_ms;
+    for (long left = reply_timeout_ms; !replies.attributes && left > 0;
+         left = deadline - monotonic_ms()) {
+        pollfd p{tty_, POLLIN, 0};
+        const int n = ::poll(&p, 1, static_cast<int>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        char chunk[256];
+        const ssize_t got = ::read(tty_, chunk, sizeof chunk);
+        if (got <= 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+        take_replies(bytes, replies, want_cursor);
+    }
+    input += bytes;  // whatever the player typed meanwhile is kept
+    return replies;
+}
+
 StartCursor TerminalPlatform::start_cursor() {
     StartCursor start{};
     if (tty_ < 0 || !queries_allowed()) return start;
     save_break_check();
-    // Raw for the query, or the reply would be echoed on the screen.
     set_attributes(tty_, TCSANOW, raw_from(*found_));
-    std::string bytes;
-    std::optional<std::pair<int, int>> reply;
-    if (write_all(tty_, as_bytes(cursor_position_query)) == 0) {
-        const long deadline = monotonic_ms() + cursor_reply_timeout_ms;
-        for (long left = cursor_reply_timeout_ms; !reply && left > 0;
-             left = deadline - monotonic_ms()) {
-            pollfd p{tty_, POLLIN, 0};
-            const int n = ::poll(&p, 1, static_cast<int>(left));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            char chunk[256];
-            const ssize_t got = ::read(tty_, chunk, sizeof chunk);
-            if (got <= 0) break;
-            bytes.append(chunk, static_cast<std::size_t>(got));
-            reply = take_cursor_reply(bytes);
-        }
-    }
+    std::string queries(cursor_position_query);
+    if (keyboard_query_allowed()) queries += keyboard_flags_query;
+    queries += device_attributes_query;
+    const TerminalReplies replies = query_terminal(queries, true, early_input_);
     set_attributes(tty_, TCSANOW, *found_);
-    early_input_ += bytes;  // whatever the player typed meanwhile is kept
-    if (reply) {
-        start.row = std::clamp(reply->first, 1, screen_rows);
-        start.column = std::clamp(reply->second, 1, screen_columns);
+    // A flags answer before the attributes: the terminal speaks the kitty keyboard protocol.
+    kitty_supported_ = keyboard_query_allowed() && replies.keyboard_flags.has_value();
+    if (replies.cursor) {
+        start.row = std::clamp(replies.cursor->first, 1, screen_rows);
+        start.column = std::clamp(replies.cursor->second, 1, screen_columns);
     }
     return start;
 }
@@ -176,8 +182,9 @@ void TerminalPlatform::present(const ScreenPicture& picture) {
     write_tty(paint(painter_, picture, terminal_size()));
 }
 
-void TerminalPlatform::redraw_whole() {
+void TerminalPlatform::redraw_whole(bool taken_again) {
     std::lock_guard lock(display_mutex_);
+    if (taken_again && kitty_pushed_) write_tty(keyboard_flags_push);
     forget_drawn(painter_);
     if (tty_ < 0 || !last_picture_) return;
     write_tty(paint(painter_, *last_picture_, terminal_size()));
@@ -202,9 +209,46 @@ void TerminalPlatform::disable_break_check() {
     if (tty_ < 0 || !found_ || raw_on_) return;
     raw_ = raw_from(*found_);
     // Armed before raw mode is on, so no way out can leave it on.
-    arm_terminal_restore(tty_, *found_, raw_, hand_back_sequence(painter_.mode));
+    arm_restore();
     raw_on_ = true;
     set_attributes(tty_, TCSANOW, raw_);
+    if (kitty_supported_) push_keyboard_flags();
+}
+
+void TerminalPlatform::arm_restore() {
+    std::string restore = hand_back_sequence(painter_.mode);
+    if (kitty_pushed_) restore += keyboard_flags_pop;
+    arm_terminal_restore(tty_, *found_, raw_, restore);
+}
+
+// Pushes the flags and reads them back: a terminal that claims the protocol but keeps other
+// flags gets them popped again and is read as legacy input.
+void TerminalPlatform::push_keyboard_flags() {
+    kitty_pushed_ = true;
+    arm_restore();
+    std::string queries(keyboard_flags_push);
+    queries += keyboard_flags_query;
+    queries += device_attributes_query;
+    const TerminalReplies replies = query_terminal(queries, false, early_input_);
+    if (replies.keyboard_flags != kitty_flags_wanted) {
+        write_tty(keyboard_flags_pop);
+        kitty_pushed_ = false;
+        arm_restore();
+    }
+}
+
+// Pops the flags, then reads until the attributes reply, so the release of the last key
+// (sent before the terminal saw the pop) is not left for the shell.
+void TerminalPlatform::pop_keyboard_flags() {
+    if (!kitty_pushed_) return;
+    if (!tty_gone_) {
+        std::string queries(keyboard_flags_pop);
+        queries += device_attributes_query;
+        std::string discarded;
+        query_terminal(queries, false, discarded);
+    }
+    kitty_pushed_ = false;
+    arm_restore();
 }
 
 void TerminalPlatform::restore_break_check() {
@@ -221,6 +265,7 @@ void TerminalPlatform::release_terminal() {
         }
     }
     if (raw_on_) {
+        pop_keyboard_flags();
         set_attributes(tty_, TCSAFLUSH, *found_);
         raw_on_ = false;
     }
@@ -255,6 +300,7 @@ void TerminalPlatform::deliver(const KeyEvent& event, const std::optional<Keystr
 
 void TerminalPlatform::input_loop() {
     KeyDecoder decoder;
+    decoder.kitty = kitty_pushed_;
     std::vector<DecodedKey> keys;
     auto deliver_keys = [&] {
         for (const DecodedKey& k : keys) deliver(k.event, k.stroke);
@@ -287,7 +333,12 @@ void TerminalPlatform::input_loop() {
                         deliver(KeyEvent{Key::scroll_lock, false, true, false}, std::nullopt);
                         break;
                     case wake_redraw:
-                        redraw_whole();
+                        redraw_whole(false);
+                        break;
+                    // Back from a stop: the keys held then are up by now.
+                    case wake_retake:
+                        decoder.held = ModifiersHeld{};
+                        redraw_whole(true);
                         break;
                     default:
                         break;

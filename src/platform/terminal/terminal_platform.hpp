@@ -15,6 +15,7 @@
 #include "platform/posix/posix_printer.hpp"
 #include "platform/posix/posix_streams.hpp"
 #include "platform/terminal/screen_painter.hpp"
+#include "platform/terminal/terminal_replies.hpp"
 
 namespace kax {
 
@@ -45,7 +46,11 @@ class TerminalPlatform final : Display, Bell, Keyboard, Process {
 
     void input_loop();
     void deliver(const KeyEvent& event, const std::optional<Keystroke>& stroke);
-    void redraw_whole();
+    void redraw_whole(bool taken_again);
+    TerminalReplies query_terminal(std::string_view queries, bool want_cursor, std::string& input);
+    void arm_restore();
+    void push_keyboard_flags();
+    void pop_keyboard_flags();
     void write_tty(std::string_view bytes);  // display_mutex_ held
     TerminalSize terminal_size() const;
     void release_terminal();
@@ -55,7 +60,9 @@ class TerminalPlatform final : Display, Bell, Keyboard, Process {
     std::optional<termios> found_;       // the settings found at start
     termios raw_{};
     bool raw_on_ = false;
-    std::string early_input_;  // keys typed before the input thread ran
+    std::string early_input_;       // keys typed before the input thread ran
+    bool kitty_supported_ = false;  // the terminal answered the keyboard-flags query
+    bool kitty_pushed_ = false;     // our flags are on the terminal's stack
 
     std::mutex display_mutex_;  // present() and the redraws of the input thread
     ScreenPainter painter_;

@@ -25,6 +25,7 @@ constexpr std::array<int, 5> event_signals = {SIGINT, SIGWINCH, SIGTSTP, SIGCONT
 struct SignalRecord {
     std::atomic<int> wake_fd{-1};
     std::atomic<bool> armed{false};
+    std::atomic<bool> handed_back{false};  // stopped by SIGTSTP after restoring the terminal
     int tty_fd = -1;
     termios found{};
     termios raw{};
@@ -76,11 +77,14 @@ void on_event_signal(int sig) {
                 }
                 errno = saved_errno;
             }
-            wake(wake_redraw);  // the terminal shows whatever happened meanwhile
+            // The terminal shows whatever happened meanwhile; after our own stop the
+            // keyboard flags were popped too.
+            wake(s.handed_back.exchange(false) ? wake_retake : wake_redraw);
             break;
         }
         case SIGTSTP: {
             const int saved_errno = errno;
+            if (signal_record.armed.load()) signal_record.handed_back = true;
             restore_terminal_now(false);
             // Stop with the default action; SIGCONT takes the terminal again.
             struct sigaction deflt {};

@@ -10,7 +10,8 @@ namespace kax {
 
 // Wake-up bytes the handlers write into the input thread's self-pipe.
 inline constexpr char wake_break = 'b';   // SIGINT from outside: the break request
-inline constexpr char wake_redraw = 'w';  // SIGWINCH, or the terminal taken again after SIGCONT
+inline constexpr char wake_redraw = 'w';  // SIGWINCH, or SIGCONT without a stop of ours
+inline constexpr char wake_retake = 'c';  // SIGCONT after our stop: push the keys, redraw
 inline constexpr char wake_quit = 'q';    // not a signal: the input thread is to stop
 
 // Installs the handlers; wake_fd is the self-pipe's write end (non-blocking).
