@@ -21,14 +21,27 @@ ScreenPicture every_glyph_and_attribute() {
     return p;
 }
 
+bool shows_blank(uint8_t glyph) {
+    return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF;
+}
+
+bool shows_blank_glyph(char32_t shown) {
+    return shown == 0 || shown == U' ' || shown == U'\u00A0';
+}
+
 void expect_shows(const VtermScreen& vt, const ScreenPicture& p, int rows, int columns) {
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= columns; ++c) {
             const Cell& cell = p.cells[cell_index(r, c)];
-            ASSERT_EQ(vt.glyph(r, c), cp437_to_unicode[cell.glyph]) << r << "," << c;
-            ASSERT_EQ(vt.foreground(r, c), pc_palette[cell.attribute & 0x0F]) << r << "," << c;
             ASSERT_EQ(vt.background(r, c), pc_palette[(cell.attribute >> 4) & 0x07])
                 << r << "," << c;
+            if (shows_blank(cell.glyph)) {
+                // A blank shows its background alone: any blank will do, in any foreground.
+                ASSERT_TRUE(shows_blank_glyph(vt.glyph(r, c))) << r << "," << c;
+                continue;
+            }
+            ASSERT_EQ(vt.glyph(r, c), cp437_to_unicode[cell.glyph]) << r << "," << c;
+            ASSERT_EQ(vt.foreground(r, c), pc_palette[cell.attribute & 0x0F]) << r << "," << c;
             ASSERT_EQ(vt.cell(r, c).attrs.blink != 0, (cell.attribute & 0x80) != 0)
                 << r << "," << c;
         }
@@ -142,6 +155,37 @@ TEST(ScreenPainter, HandBackShowsTheCursorWithPlainColours) {
     EXPECT_TRUE(vt.cursor_visible());
     const VTermScreenCell z = vt.cell(1, 1);
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&z.fg));
+}
+
+TEST(ScreenPainter, RunsAndBlankEndsCostLittleAndReadBackRight) {
+    ScreenPicture p;
+    for (int c = 1; c <= 73; ++c) p.cells[cell_index(1, c)] = Cell{0xB2, 0x04};
+    for (int c = 1; c <= 40; ++c) p.cells[cell_index(2, c)] = Cell{'x', 0x04};
+    p.cells[cell_index(2, 60)] = Cell{'y', 0x04};
+    for (const bool repeat : {true, false}) {
+        ScreenPainter painter;
+        painter.repeat = repeat;
+        VtermScreen vt;
+        const std::string out = paint(painter, p, TerminalSize{});
+        vt.feed(out);
+        expect_shows(vt, p, screen_rows, screen_columns);
+        EXPECT_EQ(out.find("\x1b[72b") != std::string::npos, repeat) << "REP used: " << repeat;
+        if (repeat) {
+            EXPECT_LT(out.size(), 200u) << "a run is one glyph and a repeat";
+        }
+    }
+}
+
+TEST(ScreenPainter, ChangesThatShowNothingSendNothing) {
+    ScreenPainter painter;
+    ScreenPicture p;  // blanks in light grey on black
+    paint(painter, p, TerminalSize{});
+    for (Cell& c : p.cells) c.attribute = 0x84;  // red, blinking, still on black
+    EXPECT_EQ(paint(painter, p, TerminalSize{}), "");
+    p.cells[0].attribute = 0x14;  // a blue background does show
+    VtermScreen vt;
+    vt.feed(paint(painter, p, TerminalSize{}));
+    EXPECT_EQ(vt.background(1, 1), pc_palette[1]);
 }
 
 }  // namespace

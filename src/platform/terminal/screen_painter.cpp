@@ -98,15 +98,130 @@ struct Pen {
     std::optional<uint8_t> attribute;
 };
 
-void draw_cell(std::string& out, Pen& pen, ColourMode mode, int row, int column, const Cell& c,
-               int terminal_columns) {
+// Glyphs that show nothing but their background.
+bool is_blank(uint8_t glyph) {
+    return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF;
+}
+
+int background_of(uint8_t attribute) {
+    return (attribute >> background_shift) & background_mask;
+}
+
+// Two cells look alike when they are the same, or both blank on the same background:
+// a blank's foreground and blink show nothing.
+bool looks_alike(const Cell& a, const Cell& b) {
+    if (a == b) return true;
+    return is_blank(a.glyph) && is_blank(b.glyph) &&
+           background_of(a.attribute) == background_of(b.attribute);
+}
+
+// The pen draws the cell as it should look without a new SGR.
+bool pen_fits(const Pen& pen, const Cell& c) {
+    if (!pen.attribute) return false;
+    if (is_blank(c.glyph)) return background_of(*pen.attribute) == background_of(c.attribute);
+    return *pen.attribute == c.attribute;
+}
+
+std::size_t glyph_bytes(uint8_t glyph) {
+    return cp437_utf8(glyph).size();
+}
+
+// What one row of a paint needs to know about the cells.
+struct RowPlan {
+    const Cell* cells;     // the new row, columns 1..80 at [0..79]
+    const Cell* drawn;     // what the terminal shows there; null: unknown
+    int columns;           // how many of them the terminal shows
+    int terminal_columns;  // the terminal's width
+    bool repeat;           // the terminal knows REP (CSI n b)
+    bool may_erase_tail;   // erasing to the end of the line shows the right colour
+};
+
+bool needs_drawing(const RowPlan& row, int column) {
+    return row.drawn == nullptr || !looks_alike(row.drawn[column - 1], row.cells[column - 1]);
+}
+
+// The first column from which every cell to the row's end is blank on one background.
+int blank_tail(const RowPlan& row) {
+    int tail = row.columns + 1;
+    while (tail > 1) {
+        const Cell& c = row.cells[tail - 2];
+        if (!is_blank(c.glyph)) break;
+        if (tail <= row.columns &&
+            background_of(c.attribute) != background_of(row.cells[tail - 1].attribute)) {
+            break;
+        }
+        --tail;
+    }
+    return tail;
+}
+
+void move_pen(std::string& out, Pen& pen, int row, int column) {
     if (pen.row != row || pen.column != column) append_move(out, row, column);
-    if (pen.attribute != c.attribute) append_sgr(out, mode, c.attribute);
-    append_glyph(out, c.glyph);
     pen.row = row;
+    pen.column = column;
+}
+
+void set_pen(std::string& out, Pen& pen, ColourMode mode, const Cell& c) {
+    if (pen_fits(pen, c)) return;
+    append_sgr(out, mode, c.attribute);
     pen.attribute = c.attribute;
+}
+
+// Cells between the pen and the next cell to draw that are cheaper to write again than
+// to jump over with a cursor move.
+bool cheaper_to_write_through(const RowPlan& row, const Pen& pen, int r, int target) {
+    if (pen.row != r || pen.column == 0 || pen.column >= target) return false;
+    std::size_t bytes = 0;
+    for (int c = pen.column; c < target; ++c) {
+        if (!pen_fits(pen, row.cells[c - 1])) return false;
+        bytes += glyph_bytes(row.cells[c - 1].glyph);
+    }
+    const std::size_t move_bytes = 4 + std::to_string(r).size() + std::to_string(target).size();
+    return bytes < move_bytes;
+}
+
+void advance_pen(Pen& pen, int column, const RowPlan& row) {
     // With autowrap off the last column keeps the cursor where it is.
-    pen.column = column < terminal_columns ? column + 1 : 0;
+    pen.column = column < row.terminal_columns ? column + 1 : 0;
+}
+
+void paint_row(std::string& out, Pen& pen, ColourMode mode, int r, const RowPlan& row) {
+    const int tail = row.may_erase_tail ? blank_tail(row) : row.columns + 1;
+    int c = 1;
+    while (c < tail) {
+        if (!needs_drawing(row, c)) {
+            ++c;
+            continue;
+        }
+        if (cheaper_to_write_through(row, pen, r, c)) c = pen.column;
+        move_pen(out, pen, r, c);
+        const Cell& cell = row.cells[c - 1];
+        set_pen(out, pen, mode, cell);
+        append_glyph(out, cell.glyph);
+        // A run of the same glyph: once, then repeated.
+        int run = 1;
+        while (c + run < tail && row.cells[c + run - 1].glyph == cell.glyph &&
+               pen_fits(pen, row.cells[c + run - 1])) {
+            ++run;
+        }
+        const int repeats = run - 1;
+        const std::string rep = "\x1b[" + std::to_string(repeats) + "b";
+        if (row.repeat && repeats > 0 && rep.size() < glyph_bytes(cell.glyph) * repeats) {
+            out += rep;
+        } else {
+            for (int k = 0; k < repeats; ++k) append_glyph(out, cell.glyph);
+        }
+        c += run;
+        advance_pen(pen, c - 1, row);
+    }
+    // The blank end of the row, if any of it changed: one erase in its colour.
+    for (int t = tail; t <= row.columns; ++t) {
+        if (!needs_drawing(row, t)) continue;
+        move_pen(out, pen, r, t);
+        set_pen(out, pen, mode, row.cells[t - 1]);
+        out += erase_line_right;
+        break;
+    }
 }
 
 // Fills what lies right of and below the grid with the border colour.
@@ -129,10 +244,40 @@ void draw_margin(std::string& out, Pen& pen, ColourMode mode, uint8_t border, Te
 
 }  // namespace
 
+namespace {
+
+// Drawing the whole grid: when every row from this one down is blank on one background,
+// one erase below paints them all (and what lies below and right, where that shows the same).
+bool erase_rest(std::string& out, Pen& pen, ColourMode mode, const ScreenPicture& picture, int row,
+                int rows, TerminalSize size) {
+    const Cell& first = picture.cells[cell_index(row, 1)];
+    for (int i = cell_index(row, 1); i < cell_index(rows + 1, 1); ++i) {
+        if (!looks_alike(picture.cells[static_cast<std::size_t>(i)], first)) return false;
+    }
+    if (!is_blank(first.glyph)) return false;
+    const bool margin = size.columns > screen_columns || size.rows > screen_rows;
+    if (margin && background_of(first.attribute) != (picture.border & background_mask))
+        return false;
+    move_pen(out, pen, row, 1);
+    set_pen(out, pen, mode, first);
+    out += erase_screen_below;
+    return true;
+}
+
+bool looks_alike_everywhere(const ScreenPicture& a, const ScreenPicture& b) {
+    if (!(a.cursor == b.cursor) || a.border != b.border) return false;
+    for (std::size_t i = 0; i < a.cells.size(); ++i) {
+        if (!looks_alike(a.cells[i], b.cells[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string paint(ScreenPainter& painter, const ScreenPicture& picture, TerminalSize size) {
     const bool whole =
         !painter.drawn || !(painter.drawn_size == size) || painter.drawn->border != picture.border;
-    if (!whole && *painter.drawn == picture) return {};
+    if (!whole && looks_alike_everywhere(*painter.drawn, picture)) return {};
     const int rows = std::min(size.rows, screen_rows);
     const int columns = std::min(size.columns, screen_columns);
     std::string out;
@@ -141,11 +286,20 @@ std::string paint(ScreenPainter& painter, const ScreenPicture& picture, Terminal
     Pen pen;
     if (whole) draw_margin(out, pen, painter.mode, picture.border, size);
     for (int r = 1; r <= rows; ++r) {
-        for (int c = 1; c <= columns; ++c) {
-            const Cell& cell = picture.cells[cell_index(r, c)];
-            if (!whole && painter.drawn->cells[cell_index(r, c)] == cell) continue;
-            draw_cell(out, pen, painter.mode, r, c, cell, size.columns);
-        }
+        if (whole && erase_rest(out, pen, painter.mode, picture, r, rows, size)) break;
+        const RowPlan row{&picture.cells[cell_index(r, 1)],
+                          whole ? nullptr : &painter.drawn->cells[cell_index(r, 1)],
+                          columns,
+                          size.columns,
+                          painter.repeat && painter.mode == ColourMode::direct,
+                          false};
+        RowPlan plan = row;
+        // Erasing also paints what lies right of the grid: only where that shows the
+        // same colour (or there is nothing right of the grid).
+        const int tail_background = background_of(row.cells[columns - 1].attribute);
+        plan.may_erase_tail =
+            size.columns <= screen_columns || tail_background == (picture.border & background_mask);
+        paint_row(out, pen, painter.mode, r, plan);
     }
     // Reset colours before leaving: the terminal fills whatever it scrolls or erases with
     // the current background.
