@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -11,34 +13,103 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/cp437.hpp"
 
 namespace kax::test {
 
-PtyRun::PtyRun(const char* program) {
+namespace {
+
+constexpr char report_stopped = 's';
+constexpr char control_continue = 'c';
+constexpr std::string_view shell_clears_screen = "\x1b[H\x1b[2J[stopped]\r\n";
+
+void no_core_files() {
+    rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+}
+
+// The session leader: waits for the program like a job-control shell and ends as it ends.
+[[noreturn]] void lead_session(pid_t program, int report, int control) {
+    ::setpgid(program, program);
+    ::tcsetpgrp(STDIN_FILENO, program);
+    [[maybe_unused]] ssize_t n = ::write(report, &program, sizeof program);
+    for (;;) {
+        int status = 0;
+        if (::waitpid(program, &status, WUNTRACED) < 0) {
+            if (errno == EINTR) continue;
+            ::_exit(127);
+        }
+        if (WIFSTOPPED(status)) {
+            ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+            n = ::write(STDOUT_FILENO, shell_clears_screen.data(), shell_clears_screen.size());
+            n = ::write(report, &report_stopped, 1);
+            char c = 0;
+            n = ::read(control, &c, 1);
+            ::tcsetpgrp(STDIN_FILENO, program);
+            ::kill(-program, SIGCONT);
+        } else if (WIFEXITED(status)) {
+            ::_exit(WEXITSTATUS(status));
+        } else if (WIFSIGNALED(status)) {
+            const int sig = WTERMSIG(status);
+            ::signal(sig, SIG_DFL);
+            sigset_t all;
+            sigfillset(&all);
+            ::sigprocmask(SIG_UNBLOCK, &all, nullptr);
+            ::kill(::getpid(), sig);
+            ::_exit(128 + sig);
+        }
+    }
+}
+
+}  // namespace
+
+PtyRun::PtyRun(const char* program, PtyOptions options) : kitty_(options.kitty_keyboard) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
     if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
     ::tcgetattr(slave_, &before_);
+    int report[2];
+    int control[2];
+    if (::pipe2(report, O_CLOEXEC) != 0 || ::pipe2(control, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
         ::close(master_);
         const int child_slave = ::dup(slave_);
         ::login_tty(child_slave);  // new session, the pty as controlling terminal and stdio
-        ::setenv("TERM", "xterm-256color", 1);
-        ::execl(program, program, static_cast<char*>(nullptr));
-        ::_exit(127);
+        ::setenv("TERM", options.term, 1);
+        ::signal(SIGTTOU, SIG_IGN);  // the leader moves the foreground about
+        no_core_files();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setpgid(0, 0);
+            ::tcsetpgrp(STDIN_FILENO, ::getpid());
+            ::signal(SIGTTOU, SIG_DFL);
+            ::execl(program, program, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        lead_session(child, report[1], control[0]);
     }
+    ::close(report[1]);
+    ::close(control[0]);
+    report_fd_ = report[0];
+    control_fd_ = control[1];
+    while (::read(report_fd_, &program_pid_, sizeof program_pid_) < 0 && errno == EINTR) {
+    }
+    ::fcntl(report_fd_, F_SETFL, ::fcntl(report_fd_, F_GETFL) | O_NONBLOCK);
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
 PtyRun::~PtyRun() {
     if (pid_ > 0 && !status_) {
+        if (program_pid_ > 0) ::kill(program_pid_, SIGKILL);
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
+    if (report_fd_ >= 0) ::close(report_fd_);
+    if (control_fd_ >= 0) ::close(control_fd_);
     if (master_ >= 0) ::close(master_);
     if (slave_ >= 0) ::close(slave_);
 }
@@ -56,7 +127,81 @@ void PtyRun::send(std::string_view keys) {
 }
 
 void PtyRun::signal(int sig) {
-    ::kill(pid_, sig);
+    ::kill(program_pid_ > 0 ? program_pid_ : pid_, sig);
+}
+
+bool PtyRun::wait_stopped(std::chrono::milliseconds deadline) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+        char c = 0;
+        if (::read(report_fd_, &c, 1) == 1 && c == report_stopped) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        pump(20);
+    }
+}
+
+void PtyRun::resume() {
+    [[maybe_unused]] const ssize_t n = ::write(control_fd_, &control_continue, 1);
+}
+
+int PtyRun::input_left() const {
+    int count = 0;
+    ::ioctl(slave_, FIONREAD, &count);
+    return count;
+}
+
+// The keyboard sequences of the kitty protocol: CSI ? u, CSI > flags u, CSI < count u.
+void PtyRun::keyboard_sequence(std::string_view body) {
+    const int number = body.size() > 2 ? std::atoi(std::string(body.substr(1)).c_str()) : 0;
+    if (body[0] == '?') {
+        send("\x1b[?" + std::to_string(kitty_stack_.empty() ? 0 : kitty_stack_.back()) + "u");
+    } else if (body[0] == '>') {
+        kitty_stack_.push_back(number);
+        ++kitty_pushes_;
+    } else if (body[0] == '<') {
+        for (int i = 0; i < std::max(1, number) && !kitty_stack_.empty(); ++i)
+            kitty_stack_.pop_back();
+        if (!at_pop_.empty()) send(std::exchange(at_pop_, std::string()));
+    }
+}
+
+// Feeds the emulator; as a kitty terminal, answers and keeps the keyboard sequences in the
+// order they come, the emulator's own replies (cursor position, attributes) in between.
+void PtyRun::take_output(std::string_view bytes) {
+    std::string data = std::exchange(held_output_, std::string()) + std::string(bytes);
+    std::size_t fed = 0;
+    auto feed_to = [&](std::size_t end) {
+        screen_.feed(std::string_view(data).substr(fed, end - fed));
+        fed = end;
+        const std::string replies = screen_.replies();
+        if (!replies.empty()) send(replies);
+    };
+    if (kitty_) {
+        std::size_t at = 0;
+        while ((at = data.find("\x1b[", at)) != std::string::npos) {
+            std::size_t end = at + 2;
+            while (end < data.size() && data[end] >= 0x20 && data[end] <= 0x3F) ++end;
+            if (end == data.size()) {
+                feed_to(at);
+                held_output_ = data.substr(at);
+                return;
+            }
+            const std::string_view body = std::string_view(data).substr(at + 2, end - at - 2);
+            if (data[end] == 'u' && !body.empty() &&
+                (body[0] == '?' || body[0] == '>' || body[0] == '<')) {
+                feed_to(at);
+                keyboard_sequence(body);
+                fed = end + 1;
+            }
+            at = end + 1;
+        }
+        if (!data.empty() && data.back() == '\x1b') {
+            feed_to(data.size() - 1);
+            held_output_ = "\x1b";
+            return;
+        }
+    }
+    feed_to(data.size());
 }
 
 void PtyRun::pump(int timeout_ms) {
@@ -67,10 +212,8 @@ void PtyRun::pump(int timeout_ms) {
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n <= 0) break;
         received_ += static_cast<std::size_t>(n);
-        screen_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+        take_output(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
-    const std::string replies = screen_.replies();  // e.g. the cursor position report
-    if (!replies.empty()) send(replies);
 }
 
 bool PtyRun::wait_for(const std::function<bool(const VtermScreen&)>& condition,

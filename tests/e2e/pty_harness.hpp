@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "e2e/vterm_screen.hpp"
 
@@ -15,16 +16,39 @@ namespace kax::test {
 
 inline constexpr auto screen_deadline = std::chrono::seconds(5);
 
+struct PtyOptions {
+    const char* term = "xterm-256color";
+    // Play a terminal with the kitty keyboard protocol: answer its flags query and keep the
+    // stack of pushed flags (libvterm knows nothing of it).
+    bool kitty_keyboard = false;
+};
+
 class PtyRun {
   public:
-    // Starts the program on a fresh 80x25 pty with TERM=xterm-256color.
-    explicit PtyRun(const char* program);
+    // Starts the program on a fresh 80x25 pty, as a shell with job control would: a session
+    // leader on the pty starts it in a process group of its own, in the foreground. The
+    // leader ends as the program does (the same exit status or signal); while the program
+    // is stopped the leader holds the terminal and clears the screen.
+    explicit PtyRun(const char* program, PtyOptions options = {});
     ~PtyRun();
     PtyRun(const PtyRun&) = delete;
     PtyRun& operator=(const PtyRun&) = delete;
 
     void send(std::string_view keys);
-    void signal(int sig);
+    void signal(int sig);  // to the program itself
+
+    // Job control: true once the program has stopped and the leader holds the terminal.
+    bool wait_stopped(std::chrono::milliseconds deadline = screen_deadline);
+    // The leader gives the terminal back and continues the program.
+    void resume();
+
+    // The kitty keyboard flags pushed and not yet popped, oldest first; pushes seen.
+    const std::vector<int>& keyboard_stack() const { return kitty_stack_; }
+    int keyboard_pushes() const { return kitty_pushes_; }
+    // Sent as the terminal would when it sees the pop: a release still on its way.
+    void send_at_pop(std::string keys) { at_pop_ = std::move(keys); }
+    // Bytes typed into the terminal that nobody has read (left for the shell).
+    int input_left() const;
 
     // Reads output until the condition holds on the screen or the deadline passes.
     bool wait_for(const std::function<bool(const VtermScreen&)>& condition,
@@ -42,10 +66,20 @@ class PtyRun {
 
   private:
     void pump(int timeout_ms);
+    void take_output(std::string_view bytes);
+    void keyboard_sequence(std::string_view body);
 
     int master_ = -1;
     int slave_ = -1;  // kept open so the pty outlives the program for the termios check
-    pid_t pid_ = -1;
+    pid_t pid_ = -1;  // the session leader
+    pid_t program_pid_ = -1;
+    int report_fd_ = -1;   // from the leader: the program's pid, then 's' at each stop
+    int control_fd_ = -1;  // to the leader: 'c' to continue
+    bool kitty_ = false;
+    std::vector<int> kitty_stack_;
+    int kitty_pushes_ = 0;
+    std::string at_pop_;
+    std::string held_output_;  // the unfinished sequence at the end of a read
     std::optional<int> status_;
     termios before_{};
     VtermScreen screen_;

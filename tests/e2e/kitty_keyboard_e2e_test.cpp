@@ -1,0 +1,86 @@
+// kax in a pty that plays a terminal with the kitty keyboard protocol: the flags pushed
+// after the query, the game played with key events, the flags popped on every way out.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "e2e/kitty_play.hpp"
+
+namespace kax::test {
+namespace {
+
+const std::vector<int> flags_pushed = {27};
+
+int exit_code(PtyRun& run) {
+    const std::optional<int> status = run.wait_exit();
+    EXPECT_TRUE(status.has_value()) << "still running\n" << run.dump();
+    if (!status) return -1;
+    EXPECT_TRUE(WIFEXITED(*status)) << "status " << *status;
+    return WEXITSTATUS(*status);
+}
+
+TEST(KittyKeyboardEndToEnd, WholeGamePlayedWithKeyEvents) {
+    PtyRun run(KAX_BINARY, kitty_terminal);
+    play_to_briefing(run, kitty_keys(" "));
+    EXPECT_EQ(run.keyboard_stack(), flags_pushed);
+    play_from_briefing_to_the_end(run, kitty_keys);
+    // The last key's release is still on its way when the terminal sees the pop.
+    run.send_at_pop(kitty_release_of(' '));
+    run.send(kitty_press_of(' '));
+    EXPECT_EQ(exit_code(run), 0);
+    EXPECT_TRUE(run.keyboard_stack().empty());
+    EXPECT_EQ(run.keyboard_pushes(), 1);
+    EXPECT_EQ(run.input_left(), 0) << "bytes left for the shell";
+    EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
+    expect_rows(run, 1, ending_rows());
+    EXPECT_TRUE(run.screen().cursor_visible());
+}
+
+TEST(KittyKeyboardEndToEnd, CtrlCIsABreakAndModifiersAloneEndAWait) {
+    PtyRun run(KAX_BINARY, kitty_terminal);
+    expect_text_row(run, 10, rows::logo_1);
+    settle(run, jingle_foreground);
+    // Shift alone ends the title's wait: its press makes no keystroke.
+    run.send(kitty_event(kitty_shift_code, 1 + kitty_shift_bit, kitty_press));
+    expect_rows(run, 1, briefing_rows());
+    run.send(kitty_event(kitty_shift_code, 1, kitty_release));
+    run.send(kitty_keys(" "));
+    expect_text_row(run, 12, rows::weapon_question);
+    run.send(kitty_keys(" "));
+    expect_text_row(run, 6, rows::problem_question);
+    run.send(kitty_keys(" "));
+    expect_rows(run, 1, question_1_rows());
+    // Three page keys queued: the Shift made none.
+    run.send(kitty_keys("AB"));
+    expect_text_row(run, 10, "?    AB");
+    run.send(kitty_ctrl_c());
+    expect_text_row(run, 10, "?    AB*Break*");
+    run.send(kitty_keys("k"));
+    EXPECT_EQ(exit_code(run), 0);
+    EXPECT_TRUE(run.keyboard_stack().empty());
+    EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
+}
+
+// A plain xterm answers only the attributes: legacy input, nothing pushed.
+TEST(KittyKeyboardEndToEnd, NoAnswerNoPush) {
+    PtyRun run(KAX_BINARY);
+    play_to_briefing(run, " ");
+    run.send(" ");
+    expect_text_row(run, 12, rows::weapon_question);
+    run.signal(SIGTERM);
+    EXPECT_EQ(exit_code(run), 128 + SIGTERM);
+    EXPECT_EQ(run.keyboard_pushes(), 0);
+}
+
+TEST(KittyKeyboardEndToEnd, SigtermPopsTheFlags) {
+    PtyRun run(KAX_BINARY, kitty_terminal);
+    play_to_briefing(run, kitty_keys(" "));
+    run.signal(SIGTERM);
+    EXPECT_EQ(exit_code(run), 128 + SIGTERM);
+    EXPECT_TRUE(run.keyboard_stack().empty());
+    EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
+}
+
+}  // namespace
+}  // namespace kax::test

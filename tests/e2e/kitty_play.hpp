@@ -1,0 +1,144 @@
+#pragma once
+// The game played in a pty as a kitty keyboard terminal would send the keys: presses and
+// releases as protocol sequences, Shift pressed around capitals.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "e2e/pty_harness.hpp"
+#include "platform/cp437.hpp"
+#include "story/rows.hpp"
+
+namespace kax::test {
+
+inline const PtyOptions kitty_terminal{"xterm-kitty", true};
+
+inline std::string kitty_event(int code, int modifiers, int event, int text = 0) {
+    std::string s = "\x1b[" + std::to_string(code);
+    if (modifiers != 1 || event != 1 || text != 0) s += ";" + std::to_string(modifiers);
+    if (event != 1) s += ":" + std::to_string(event);
+    if (text != 0) s += ";" + std::to_string(text);
+    return s + "u";
+}
+
+inline constexpr int kitty_press = 1;
+inline constexpr int kitty_release = 3;
+inline constexpr int kitty_shift_code = 57441;
+inline constexpr int kitty_ctrl_code = 57442;
+inline constexpr int kitty_shift_bit = 1;
+inline constexpr int kitty_ctrl_bit = 4;
+
+// One key typed: press and release; capitals with Shift held around them.
+inline std::string kitty_press_of(char c) {
+    if (c == '\r') return kitty_event(13, 1, kitty_press);
+    if (c >= 'A' && c <= 'Z')
+        return kitty_event(c - 'A' + 'a', 1 + kitty_shift_bit, kitty_press, c);
+    return kitty_event(static_cast<unsigned char>(c), 1, kitty_press, c);
+}
+inline std::string kitty_release_of(char c) {
+    const int code = c == '\r' ? 13 : (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+    const int modifiers = (c >= 'A' && c <= 'Z') ? 1 + kitty_shift_bit : 1;
+    return kitty_event(code, modifiers, kitty_release);
+}
+inline std::string kitty_keys(std::string_view text) {
+    std::string out;
+    bool shifted = false;
+    for (const char c : text) {
+        const bool capital = c >= 'A' && c <= 'Z';
+        if (capital && !shifted)
+            out += kitty_event(kitty_shift_code, 1 + kitty_shift_bit, kitty_press);
+        if (!capital && shifted) out += kitty_event(kitty_shift_code, 1, kitty_release);
+        shifted = capital;
+        out += kitty_press_of(c) + kitty_release_of(c);
+    }
+    if (shifted) out += kitty_event(kitty_shift_code, 1, kitty_release);
+    return out;
+}
+inline std::string kitty_ctrl_c() {
+    return kitty_event(kitty_ctrl_code, 1 + kitty_ctrl_bit, kitty_press) +
+           kitty_event('c', 1 + kitty_ctrl_bit, kitty_press) +
+           kitty_event('c', 1 + kitty_ctrl_bit, kitty_release) +
+           kitty_event(kitty_ctrl_code, 1, kitty_release);
+}
+
+// Rows 1-n of a page must show these rows of the story.
+using PageRows = std::vector<const std::string*>;
+
+inline void expect_rows(PtyRun& run, int first, const PageRows& page) {
+    const bool whole = run.wait_for([&](const VtermScreen& s) {
+        for (std::size_t i = 0; i < page.size(); ++i) {
+            if (s.row_text(first + static_cast<int>(i)) != shown(*page[i])) return false;
+        }
+        return true;
+    });
+    ASSERT_TRUE(whole) << "expected the page from row " << first << "\n" << run.dump();
+}
+
+inline void expect_text_row(PtyRun& run, int row, const std::string& cp437_text) {
+    ASSERT_TRUE(run.wait_for_row(row, shown(cp437_text)))
+        << "row " << row << " should read \"" << cp437_to_utf8(cp437_text) << "\"\n"
+        << run.dump();
+}
+
+inline void settle(PtyRun& run, std::chrono::milliseconds time) {
+    run.wait_for([](const VtermScreen&) { return false; }, time);
+}
+
+// The title holds the story while the jingle's first note sounds.
+inline constexpr auto jingle_foreground = std::chrono::milliseconds(1200);
+
+inline const PageRows& briefing_rows() {
+    using namespace rows;
+    static const PageRows page = {&shade_dark,  &shade_medium, &shade_light, &briefing,
+                                  &shade_light, &shade_medium, &shade_dark,  &spacer};
+    return page;
+}
+inline const PageRows& question_1_rows() {
+    using namespace rows;
+    static const PageRows page = {&shade_dark, &shade_medium, &shade_light, &empty,      &q1_lead_1,
+                                  &empty,      &q1_lead_2,    &empty,       &q1_question};
+    return page;
+}
+inline const PageRows& ending_rows() {
+    using namespace rows;
+    static const PageRows page = {&shade_dark, &shade_medium, &shade_light,
+                                  &empty,      &end_text,     &game_over};
+    return page;
+}
+
+// From the title to the briefing page with one key.
+inline void play_to_briefing(PtyRun& run, const std::string& space) {
+    expect_text_row(run, 10, rows::logo_1);
+    settle(run, jingle_foreground);
+    run.send(space);
+    expect_rows(run, 1, briefing_rows());
+}
+
+// From the briefing page on: the three remaining page keys and the three answers, to the
+// end page, which waits for its key.
+inline void play_from_briefing_to_the_end(
+    PtyRun& run, const std::function<std::string(std::string_view)>& keys) {
+    run.send(keys(" "));
+    expect_text_row(run, 12, rows::weapon_question);
+    run.send(keys(" "));
+    expect_text_row(run, 6, rows::problem_question);
+    run.send(keys(" "));
+    expect_rows(run, 1, question_1_rows());
+    expect_text_row(run, 10, "?     ");
+    run.send(keys("KILL\r"));
+    expect_text_row(run, 8, "DU KILL");
+    expect_text_row(run, 16, rows::q2_hint);  // after the one-second wait
+    run.send(keys("1\r"));
+    expect_text_row(run, 17, "? 1");
+    run.send(keys("x"));
+    expect_text_row(run, 7, rows::q3_question);
+    expect_text_row(run, 8, "? x");
+    run.send(keys("BEER\r"));
+    expect_rows(run, 1, ending_rows());
+}
+
+}  // namespace kax::test
