@@ -272,9 +272,30 @@ bool looks_alike_everywhere(const ScreenPicture& a, const ScreenPicture& b) {
     return true;
 }
 
+// The picture as a terminal without SGR 5 must be sent it: no blink bits, and in the hidden
+// half of the blink the blinking cells show their background alone.
+ScreenPicture blink_drawn(const ScreenPicture& picture, bool hidden) {
+    ScreenPicture out = picture;
+    for (Cell& c : out.cells) {
+        if ((c.attribute & blink_bit) == 0) continue;
+        c.attribute &= static_cast<uint8_t>(~blink_bit);
+        if (hidden) c.glyph = ' ';
+    }
+    return out;
+}
+
 }  // namespace
 
-std::string paint(ScreenPainter& painter, const ScreenPicture& picture, TerminalSize size) {
+bool picture_blinks(const ScreenPicture& picture) {
+    return std::any_of(picture.cells.begin(), picture.cells.end(),
+                       [](const Cell& c) { return (c.attribute & blink_bit) != 0; });
+}
+
+std::string paint(ScreenPainter& painter, const ScreenPicture& given, TerminalSize size) {
+    std::optional<ScreenPicture> blink;
+    if (painter.blink_by_timer && picture_blinks(given))
+        blink = blink_drawn(given, painter.blink_hidden);
+    const ScreenPicture& picture = blink ? *blink : given;
     const bool whole =
         !painter.drawn || !(painter.drawn_size == size) || painter.drawn->border != picture.border;
     if (!whole && looks_alike_everywhere(*painter.drawn, picture)) return {};

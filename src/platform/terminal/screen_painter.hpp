@@ -1,6 +1,8 @@
 #pragma once
 // Turns screen pictures into terminal output: the grid at the top left, diffed against what
 // was drawn last, as one string to write at once. Pure: no I/O.
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -27,6 +29,30 @@ struct ScreenPainter {
     std::optional<ScreenPicture> drawn;  // what the terminal shows; none: unknown
     TerminalSize drawn_size;
 };
+
+// The blink of the PC's text modes: 16 frames on, 16 off, at 70 frames a second.
+inline constexpr int64_t blink_frames_a_half = 16;
+inline constexpr int64_t blink_frames_a_second = 70;
+inline constexpr int64_t microseconds_a_second = 1'000'000;
+
+// Whether blinking cells are in their hidden half at a time of the monotonic clock.
+inline bool blink_hidden_at(int64_t microseconds) {
+    const int64_t half =
+        microseconds * blink_frames_a_second / (blink_frames_a_half * microseconds_a_second);
+    return half % 2 == 1;
+}
+
+// Microseconds from then to the next turn of the blink (at least 1).
+inline int64_t microseconds_to_blink_turn(int64_t microseconds) {
+    const int64_t per_half = blink_frames_a_half * microseconds_a_second;  // x 1/70
+    const int64_t half = microseconds * blink_frames_a_second / per_half;
+    const int64_t next =
+        ((half + 1) * per_half + blink_frames_a_second - 1) / blink_frames_a_second;
+    return std::max<int64_t>(1, next - microseconds);
+}
+
+// Any cell of the picture blinks.
+bool picture_blinks(const ScreenPicture& picture);
 
 // The bytes that bring the terminal from what it shows to the picture. Draws everything
 // when what it shows is unknown or its size changed.

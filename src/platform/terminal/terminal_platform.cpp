@@ -82,6 +82,12 @@ bool blink_by_timer_for_terminal() {
     return t == "xterm-kitty" || t.starts_with("alacritty");
 }
 
+int64_t monotonic_us() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
+}
+
 long monotonic_ms() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -180,6 +186,34 @@ void TerminalPlatform::present(const ScreenPicture& picture) {
     if (tty_ < 0) return;
     drew_ = true;
     write_tty(paint(painter_, picture, terminal_size()));
+    // The input thread keeps the blink while anything blinks; it sleeps without a timer
+    // otherwise and must be woken for it.
+    if (painter_.blink_by_timer && picture_blinks(picture) && !blink_running_.exchange(true)) {
+        const char wake = wake_blink;
+        [[maybe_unused]] const ssize_t n = ::write(wake_write_, &wake, 1);
+    }
+}
+
+// Turns the blink when its time has come; stops the timer once nothing blinks.
+void TerminalPlatform::blink_step() {
+    std::lock_guard lock(display_mutex_);
+    const bool blinks = last_picture_ && picture_blinks(*last_picture_);
+    const bool hidden = blinks && blink_hidden_at(monotonic_us());
+    if (hidden != painter_.blink_hidden) {
+        painter_.blink_hidden = hidden;
+        if (last_picture_) write_tty(paint(painter_, *last_picture_, terminal_size()));
+    }
+    blink_running_ = blinks;
+}
+
+int TerminalPlatform::poll_timeout_ms(int escape_left_ms) const {
+    int timeout = escape_left_ms;
+    if (blink_running_.load()) {
+        const auto to_turn =
+            static_cast<int>((microseconds_to_blink_turn(monotonic_us()) + 999) / 1000);
+        timeout = timeout < 0 ? to_turn : std::min(timeout, to_turn);
+    }
+    return timeout;
 }
 
 void TerminalPlatform::redraw_whole(bool taken_again) {
@@ -301,6 +335,7 @@ void TerminalPlatform::deliver(const KeyEvent& event, const std::optional<Keystr
 void TerminalPlatform::input_loop() {
     KeyDecoder decoder;
     decoder.kitty = kitty_pushed_;
+    int64_t escape_since_us = monotonic_us();
     std::vector<DecodedKey> keys;
     auto deliver_keys = [&] {
         for (const DecodedKey& k : keys) deliver(k.event, k.stroke);
@@ -310,13 +345,23 @@ void TerminalPlatform::input_loop() {
     deliver_keys();
     pollfd fds[2] = {{wake_read_, POLLIN, 0}, {tty_, POLLIN, 0}};
     for (;;) {
-        const int timeout = decoder_waiting(decoder) ? lone_escape_timeout_ms : -1;
-        const int n = ::poll(fds, 2, timeout);
+        // A lone ESC waits its own time, however often the blink wakes the loop meanwhile.
+        const int escape_left_ms =
+            decoder_waiting(decoder)
+                ? static_cast<int>(std::max<int64_t>(
+                      0, lone_escape_timeout_ms - (monotonic_us() - escape_since_us) / 1000))
+                : -1;
+        const int n = ::poll(fds, 2, poll_timeout_ms(escape_left_ms));
         if (n < 0) {
             if (errno == EINTR) continue;
             return;
         }
+        if (blink_running_.load()) blink_step();
         if (n == 0) {
+            if (!decoder_waiting(decoder) ||
+                monotonic_us() - escape_since_us < lone_escape_timeout_ms * 1000) {
+                continue;  // the blink's time, not the escape's
+            }
             decode_timeout(decoder, keys);
             deliver_keys();
             continue;
@@ -351,6 +396,7 @@ void TerminalPlatform::input_loop() {
             if (got > 0) {
                 decode_bytes(decoder, std::span(chunk, static_cast<std::size_t>(got)), keys);
                 deliver_keys();
+                if (decoder_waiting(decoder)) escape_since_us = monotonic_us();
             } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
                 fds[1].fd = -1;  // hung up: no more keys
             }

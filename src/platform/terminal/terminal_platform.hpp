@@ -47,6 +47,8 @@ class TerminalPlatform final : Display, Bell, Keyboard, Process {
     void input_loop();
     void deliver(const KeyEvent& event, const std::optional<Keystroke>& stroke);
     void redraw_whole(bool taken_again);
+    void blink_step();
+    int poll_timeout_ms(int escape_left_ms) const;
     TerminalReplies query_terminal(std::string_view queries, bool want_cursor, std::string& input);
     void arm_restore();
     void push_keyboard_flags();
@@ -67,7 +69,8 @@ class TerminalPlatform final : Display, Bell, Keyboard, Process {
     std::mutex display_mutex_;  // present() and the redraws of the input thread
     ScreenPainter painter_;
     std::optional<ScreenPicture> last_picture_;
-    bool drew_ = false;  // anything was drawn: the hand-back sequence is owed
+    bool drew_ = false;                       // anything was drawn: the hand-back sequence is owed
+    std::atomic<bool> blink_running_{false};  // the input thread redraws blinking cells
 
     int wake_read_ = -1;  // the self-pipe of signals and shutdown
     int wake_write_ = -1;

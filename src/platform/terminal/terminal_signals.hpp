@@ -13,6 +13,7 @@ inline constexpr char wake_break = 'b';   // SIGINT from outside: the break requ
 inline constexpr char wake_redraw = 'w';  // SIGWINCH, or SIGCONT without a stop of ours
 inline constexpr char wake_retake = 'c';  // SIGCONT after our stop: push the keys, redraw
 inline constexpr char wake_quit = 'q';    // not a signal: the input thread is to stop
+inline constexpr char wake_blink = 't';   // not a signal: blinking cells need the timer
 
 // Installs the handlers; wake_fd is the self-pipe's write end (non-blocking).
 void install_terminal_signals(int wake_fd);
