@@ -6,7 +6,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := g++ cmake make pkg-config libgtest-dev libgmock-dev libvterm-dev \
             libsdl2-dev zlib1g-dev libbenchmark-dev console-data xvfb xdotool \
-            clang libclang-rt-14-dev python3 \
+            clang libclang-rt-14-dev python3 tmux \
             x11-xserver-utils x11-xkb-utils imagemagick
 
 .PHONY: all run test bench deps build clean format

@@ -157,23 +157,18 @@ TEST(ScreenPainter, HandBackShowsTheCursorWithPlainColours) {
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&z.fg));
 }
 
-TEST(ScreenPainter, RunsAndBlankEndsCostLittleAndReadBackRight) {
+TEST(ScreenPainter, BlankRowEndsAndBlankRowsAreErasedAndReadBackRight) {
     ScreenPicture p;
     for (int c = 1; c <= 73; ++c) p.cells[cell_index(1, c)] = Cell{0xB2, 0x04};
     for (int c = 1; c <= 40; ++c) p.cells[cell_index(2, c)] = Cell{'x', 0x04};
     p.cells[cell_index(2, 60)] = Cell{'y', 0x04};
-    for (const bool repeat : {true, false}) {
-        ScreenPainter painter;
-        painter.repeat = repeat;
-        VtermScreen vt;
-        const std::string out = paint(painter, p, TerminalSize{});
-        vt.feed(out);
-        expect_shows(vt, p, screen_rows, screen_columns);
-        EXPECT_EQ(out.find("\x1b[72b") != std::string::npos, repeat) << "REP used: " << repeat;
-        if (repeat) {
-            EXPECT_LT(out.size(), 200u) << "a run is one glyph and a repeat";
-        }
-    }
+    ScreenPainter painter;
+    VtermScreen vt;
+    const std::string out = paint(painter, p, TerminalSize{});
+    vt.feed(out);
+    expect_shows(vt, p, screen_rows, screen_columns);
+    // The glyphs and little else: no blank is sent cell by cell.
+    EXPECT_LT(out.size(), 73u * 3 + 60 + 150);
 }
 
 TEST(ScreenPainter, ChangesThatShowNothingSendNothing) {

@@ -132,7 +132,6 @@ struct RowPlan {
     const Cell* drawn;     // what the terminal shows there; null: unknown
     int columns;           // how many of them the terminal shows
     int terminal_columns;  // the terminal's width
-    bool repeat;           // the terminal knows REP (CSI n b)
     bool may_erase_tail;   // erasing to the end of the line shows the right colour
 };
 
@@ -198,21 +197,8 @@ void paint_row(std::string& out, Pen& pen, ColourMode mode, int r, const RowPlan
         const Cell& cell = row.cells[c - 1];
         set_pen(out, pen, mode, cell);
         append_glyph(out, cell.glyph);
-        // A run of the same glyph: once, then repeated.
-        int run = 1;
-        while (c + run < tail && row.cells[c + run - 1].glyph == cell.glyph &&
-               pen_fits(pen, row.cells[c + run - 1])) {
-            ++run;
-        }
-        const int repeats = run - 1;
-        const std::string rep = "\x1b[" + std::to_string(repeats) + "b";
-        if (row.repeat && repeats > 0 && rep.size() < glyph_bytes(cell.glyph) * repeats) {
-            out += rep;
-        } else {
-            for (int k = 0; k < repeats; ++k) append_glyph(out, cell.glyph);
-        }
-        c += run;
-        advance_pen(pen, c - 1, row);
+        advance_pen(pen, c, row);
+        ++c;
     }
     // The blank end of the row, if any of it changed: one erase in its colour.
     for (int t = tail; t <= row.columns; ++t) {
@@ -308,19 +294,15 @@ std::string paint(ScreenPainter& painter, const ScreenPicture& given, TerminalSi
     if (whole) draw_margin(out, pen, painter.mode, picture.border, size);
     for (int r = 1; r <= rows; ++r) {
         if (whole && erase_rest(out, pen, painter.mode, picture, r, rows, size)) break;
-        const RowPlan row{&picture.cells[cell_index(r, 1)],
-                          whole ? nullptr : &painter.drawn->cells[cell_index(r, 1)],
-                          columns,
-                          size.columns,
-                          painter.repeat && painter.mode == ColourMode::direct,
-                          false};
-        RowPlan plan = row;
+        const Cell* cells = &picture.cells[cell_index(r, 1)];
         // Erasing also paints what lies right of the grid: only where that shows the
         // same colour (or there is nothing right of the grid).
-        const int tail_background = background_of(row.cells[columns - 1].attribute);
-        plan.may_erase_tail =
-            size.columns <= screen_columns || tail_background == (picture.border & background_mask);
-        paint_row(out, pen, painter.mode, r, plan);
+        const bool may_erase_tail =
+            size.columns <= screen_columns ||
+            background_of(cells[columns - 1].attribute) == (picture.border & background_mask);
+        const RowPlan row{cells, whole ? nullptr : &painter.drawn->cells[cell_index(r, 1)], columns,
+                          size.columns, may_erase_tail};
+        paint_row(out, pen, painter.mode, r, row);
     }
     // Reset colours before leaving: the terminal fills whatever it scrolls or erases with
     // the current background.

@@ -25,7 +25,6 @@ struct ScreenPainter {
     ColourMode mode = ColourMode::direct;
     bool blink_by_timer = false;         // the terminal does not show SGR 5: blink is drawn
     bool blink_hidden = false;           // with blink drawn: blinking cells show their background
-    bool repeat = true;                  // the terminal repeats the last glyph on CSI n b (REP)
     std::optional<ScreenPicture> drawn;  // what the terminal shows; none: unknown
     TerminalSize drawn_size;
 };
