@@ -23,8 +23,9 @@ CURSOR_QUERY = b"\x1b[6n"
 ATTRIBUTES_QUERY = b"\x1b[c"
 TICK_SECONDS = 65536 / 1193180
 # The story's own minimum with redirected streams: the jingle's foreground wait (261 music
-# ticks) and the one-second wait (at least 17 whole system tick periods).
-STORY_MINIMUM_SECONDS = 261 * 2048 / 1193180 + 17 * TICK_SECONDS
+# ticks) and the one-second wait (18 system ticks; its first tick comes at any moment of its
+# period, so a single run may be up to one period shorter).
+STORY_MINIMUM_SECONDS = 261 * 2048 / 1193180 + 18 * TICK_SECONDS
 
 
 class Pty:
