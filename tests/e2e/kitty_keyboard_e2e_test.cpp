@@ -12,14 +12,6 @@ namespace {
 
 const std::vector<int> flags_pushed = {27};
 
-int exit_code(PtyRun& run) {
-    const std::optional<int> status = run.wait_exit();
-    EXPECT_TRUE(status.has_value()) << "still running\n" << run.dump();
-    if (!status) return -1;
-    EXPECT_TRUE(WIFEXITED(*status)) << "status " << *status;
-    return WEXITSTATUS(*status);
-}
-
 TEST(KittyKeyboardEndToEnd, WholeGamePlayedWithKeyEvents) {
     PtyRun run(KAX_BINARY, kitty_terminal);
     play_to_briefing(run, kitty_keys(" "));
@@ -33,29 +25,29 @@ TEST(KittyKeyboardEndToEnd, WholeGamePlayedWithKeyEvents) {
     EXPECT_EQ(run.keyboard_pushes(), 1);
     EXPECT_EQ(run.input_left(), 0) << "bytes left for the shell";
     EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
-    expect_rows(run, 1, ending_rows());
+    expect_page(run, 1, pages::ending);
     EXPECT_TRUE(run.screen().cursor_visible());
 }
 
 TEST(KittyKeyboardEndToEnd, CtrlCIsABreakAndModifiersAloneEndAWait) {
     PtyRun run(KAX_BINARY, kitty_terminal);
-    expect_text_row(run, 10, rows::logo_1);
+    expect_row(run, 10, rows::logo_1);
     settle(run, jingle_foreground);
     // Shift alone ends the title's wait: its press makes no keystroke.
     run.send(kitty_event(kitty_shift_code, 1 + kitty_shift_bit, kitty_press));
-    expect_rows(run, 1, briefing_rows());
+    expect_page(run, 1, pages::briefing);
     run.send(kitty_event(kitty_shift_code, 1, kitty_release));
     run.send(kitty_keys(" "));
-    expect_text_row(run, 12, rows::weapon_question);
+    expect_row(run, 12, rows::weapon_question);
     run.send(kitty_keys(" "));
-    expect_text_row(run, 6, rows::problem_question);
+    expect_row(run, 6, rows::problem_question);
     run.send(kitty_keys(" "));
-    expect_rows(run, 1, question_1_rows());
+    expect_page(run, 1, pages::question_1);
     // Three page keys queued: the Shift made none.
     run.send(kitty_keys("AB"));
-    expect_text_row(run, 10, "?    AB");
+    expect_row(run, 10, "?    AB");
     run.send(kitty_ctrl_c());
-    expect_text_row(run, 10, "?    AB*Break*");
+    expect_row(run, 10, "?    AB*Break*");
     run.send(kitty_keys("k"));
     EXPECT_EQ(exit_code(run), 0);
     EXPECT_TRUE(run.keyboard_stack().empty());
@@ -67,7 +59,7 @@ TEST(KittyKeyboardEndToEnd, NoAnswerNoPush) {
     PtyRun run(KAX_BINARY);
     play_to_briefing(run, " ");
     run.send(" ");
-    expect_text_row(run, 12, rows::weapon_question);
+    expect_row(run, 12, rows::weapon_question);
     run.signal(SIGTERM);
     EXPECT_EQ(exit_code(run), 128 + SIGTERM);
     EXPECT_EQ(run.keyboard_pushes(), 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
+#include "e2e/story_pages.hpp"
 #include "platform/cp437.hpp"
 #include "story/rows.hpp"
 
@@ -65,57 +66,12 @@ inline std::string kitty_ctrl_c() {
            kitty_event(kitty_ctrl_code, 1, kitty_release);
 }
 
-// Rows 1-n of a page must show these rows of the story.
-using PageRows = std::vector<const std::string*>;
-
-inline void expect_rows(PtyRun& run, int first, const PageRows& page) {
-    const bool whole = run.wait_for([&](const VtermScreen& s) {
-        for (std::size_t i = 0; i < page.size(); ++i) {
-            if (s.row_text(first + static_cast<int>(i)) != shown(*page[i])) return false;
-        }
-        return true;
-    });
-    ASSERT_TRUE(whole) << "expected the page from row " << first << "\n" << run.dump();
-}
-
-inline void expect_text_row(PtyRun& run, int row, const std::string& cp437_text) {
-    ASSERT_TRUE(run.wait_for_row(row, shown(cp437_text)))
-        << "row " << row << " should read \"" << cp437_to_utf8(cp437_text) << "\"\n"
-        << run.dump();
-}
-
-inline void settle(PtyRun& run, std::chrono::milliseconds time) {
-    run.wait_for([](const VtermScreen&) { return false; }, time);
-}
-
-// The title holds the story while the jingle's first note sounds.
-inline constexpr auto jingle_foreground = std::chrono::milliseconds(1200);
-
-inline const PageRows& briefing_rows() {
-    using namespace rows;
-    static const PageRows page = {&shade_dark,  &shade_medium, &shade_light, &briefing,
-                                  &shade_light, &shade_medium, &shade_dark,  &spacer};
-    return page;
-}
-inline const PageRows& question_1_rows() {
-    using namespace rows;
-    static const PageRows page = {&shade_dark, &shade_medium, &shade_light, &empty,      &q1_lead_1,
-                                  &empty,      &q1_lead_2,    &empty,       &q1_question};
-    return page;
-}
-inline const PageRows& ending_rows() {
-    using namespace rows;
-    static const PageRows page = {&shade_dark, &shade_medium, &shade_light,
-                                  &empty,      &end_text,     &game_over};
-    return page;
-}
-
 // From the title to the briefing page with one key.
 inline void play_to_briefing(PtyRun& run, const std::string& space) {
-    expect_text_row(run, 10, rows::logo_1);
+    expect_row(run, 10, rows::logo_1);
     settle(run, jingle_foreground);
     run.send(space);
-    expect_rows(run, 1, briefing_rows());
+    expect_page(run, 1, pages::briefing);
 }
 
 // From the briefing page on: the three remaining page keys and the three answers, to the
@@ -123,22 +79,22 @@ inline void play_to_briefing(PtyRun& run, const std::string& space) {
 inline void play_from_briefing_to_the_end(
     PtyRun& run, const std::function<std::string(std::string_view)>& keys) {
     run.send(keys(" "));
-    expect_text_row(run, 12, rows::weapon_question);
+    expect_row(run, 12, rows::weapon_question);
     run.send(keys(" "));
-    expect_text_row(run, 6, rows::problem_question);
+    expect_row(run, 6, rows::problem_question);
     run.send(keys(" "));
-    expect_rows(run, 1, question_1_rows());
-    expect_text_row(run, 10, "?     ");
+    expect_page(run, 1, pages::question_1);
+    expect_row(run, 10, "?     ");
     run.send(keys("KILL\r"));
-    expect_text_row(run, 8, "DU KILL");
-    expect_text_row(run, 16, rows::q2_hint);  // after the one-second wait
+    expect_row(run, 8, "DU KILL");
+    expect_row(run, 16, rows::q2_hint);  // after the one-second wait
     run.send(keys("1\r"));
-    expect_text_row(run, 17, "? 1");
+    expect_row(run, 17, "? 1");
     run.send(keys("x"));
-    expect_text_row(run, 7, rows::q3_question);
-    expect_text_row(run, 8, "? x");
+    expect_row(run, 7, rows::q3_question);
+    expect_row(run, 8, "? x");
     run.send(keys("BEER\r"));
-    expect_rows(run, 1, ending_rows());
+    expect_page(run, 1, pages::ending);
 }
 
 }  // namespace kax::test

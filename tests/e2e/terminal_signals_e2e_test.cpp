@@ -43,7 +43,7 @@ TEST(TerminalSignalsEndToEnd, StopHandsTheTerminalBackContinueTakesItAgain) {
         EXPECT_NE(run.screen().row_text(1), shown(rows::shade_dark)) << "the shell cleared it";
         run.resume();
         EXPECT_TRUE(raw_again(run));
-        expect_rows(run, 1, briefing_rows());  // redrawn whole
+        expect_page(run, 1, pages::briefing);  // redrawn whole
         if (t.options.kitty_keyboard) {
             EXPECT_EQ(run.keyboard_stack(), flags_pushed);
         }

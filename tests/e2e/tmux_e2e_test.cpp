@@ -9,13 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/story_pages.hpp"
 #include "platform/cp437.hpp"
-#include "story/rows.hpp"
 
 namespace kax::test {
 namespace {
 
-using namespace rows;
 using namespace std::chrono_literals;
 
 std::string run_command(const std::string& command) {
@@ -51,7 +50,7 @@ class TmuxRun {
     void send(const std::string& keys) const { run_command(tmux() + " send-keys " + keys); }
 
     // Polls the pane until the rows from `first` on read the page (at most a few seconds).
-    bool shows(int first, const std::vector<const std::string*>& page) const {
+    bool shows(int first, const Page& page) const {
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (std::chrono::steady_clock::now() < deadline) {
             if (matches(rows(), first, page)) return true;
@@ -66,8 +65,7 @@ class TmuxRun {
     }
 
   private:
-    static bool matches(const std::vector<std::string>& shown, int first,
-                        const std::vector<const std::string*>& page) {
+    static bool matches(const std::vector<std::string>& shown, int first, const Page& page) {
         for (std::size_t i = 0; i < page.size(); ++i) {
             const std::size_t r = static_cast<std::size_t>(first - 1) + i;
             std::string want = cp437_to_utf8(*page[i]);
@@ -82,21 +80,14 @@ class TmuxRun {
 
 TEST(TmuxEndToEnd, TheTitleAndTheBriefingAsTmuxShowsThem) {
     TmuxRun tmux;
-    const std::vector<const std::string*> title = {
-        &shade_dark,  &shade_medium,  &shade_light, &frame_top,    &credit_maker,
-        &frame_blank, &credit_author, &frame_blank, &frame_blank,  &logo_1,
-        &logo_2,      &logo_3,        &logo_4,      &logo_5,       &logo_6,
-        &tagline,     &frame_bottom,  &shade_light, &shade_medium, &shade_dark};
-    ASSERT_TRUE(tmux.shows(1, title)) << tmux.dump();
+    ASSERT_TRUE(tmux.shows(1, pages::title)) << tmux.dump();
     // The title waits once the jingle's first note is over.
     std::this_thread::sleep_for(1200ms);
     tmux.send("Space");
-    const std::vector<const std::string*> briefing_page = {
-        &shade_dark, &shade_medium, &shade_light, &briefing, &shade_light, &shade_medium,
-        &shade_dark, &empty,        &empty,       &empty,    &empty,       &empty,
-        &empty,      &empty,        &empty,       &empty,    &empty,       &empty,
-        &empty,      &empty,        &empty};
-    ASSERT_TRUE(tmux.shows(1, briefing_page)) << "nothing of the title may stay\n" << tmux.dump();
+    // Nothing of the title may stay below the briefing.
+    Page briefing_page = pages::briefing;
+    briefing_page.resize(21, &rows::empty);
+    ASSERT_TRUE(tmux.shows(1, briefing_page)) << tmux.dump();
 }
 
 }  // namespace
