@@ -10,7 +10,9 @@ constexpr int32_t longest_timed_wait = 131'071;  // seconds; longer counts as no
 constexpr uint32_t whole_ticks_a_second = 18;
 constexpr int32_t seconds_a_fifth = 5;
 
-bool is_lock(Key key) { return key == Key::num_lock || key == Key::scroll_lock; }
+bool is_lock(Key key) {
+    return key == Key::num_lock || key == Key::scroll_lock;
+}
 
 bool passes_while_paused(Key key) {
     return key == Key::ctrl || key == Key::left_shift || key == Key::right_shift;
@@ -46,7 +48,9 @@ void TypeAheadQueue::clear() {
     count_ = 0;
 }
 
-bool TypeAheadQueue::empty() const { return size() == 0; }
+bool TypeAheadQueue::empty() const {
+    return size() == 0;
+}
 
 std::size_t TypeAheadQueue::size() const {
     std::lock_guard lock(mutex_);
@@ -109,7 +113,9 @@ void wait_for_key(Runtime& rt, int32_t seconds) {
     k.timed = false;
 }
 
-bool key_waiting(const KeyboardState& k) { return !k.queue.empty(); }
+bool key_waiting(const KeyboardState& k) {
+    return !k.queue.empty();
+}
 
 bool service_key_requests(Runtime& rt) {
     KeyboardState& k = rt.keyboard;

@@ -15,7 +15,7 @@ struct Runtime;
 
 // First in, first out; filled by the event side, emptied by the story's thread.
 class TypeAheadQueue {
-public:
+  public:
     static constexpr std::size_t capacity = 512;  // a pasted 255-byte answer fits whole
 
     // False when the queue is full and the keystroke is dropped.
@@ -25,7 +25,7 @@ public:
     bool empty() const;
     std::size_t size() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::array<Keystroke, capacity> ring_{};
     std::size_t head_ = 0;

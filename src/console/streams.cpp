@@ -17,9 +17,15 @@ void advance_stream_column(StreamState& s, uint8_t byte) {
         case 0x0A:
         case 0x0B:
         case 0x0C:
-        case 0x0D: s.stream_column = 1; break;
-        case 0x09: s.stream_column = ((s.stream_column - 1) / tab_width + 1) * tab_width + 1; break;
-        default: ++s.stream_column; break;
+        case 0x0D:
+            s.stream_column = 1;
+            break;
+        case 0x09:
+            s.stream_column = ((s.stream_column - 1) / tab_width + 1) * tab_width + 1;
+            break;
+        default:
+            ++s.stream_column;
+            break;
     }
 }
 
@@ -59,15 +65,24 @@ void echo_to_printer(Runtime& rt, std::string_view bytes) {
 uint16_t device_error_number(DeviceStatus status) {
     switch (status) {
         case DeviceStatus::ok:
-        case DeviceStatus::refused: return 0;
-        case DeviceStatus::write_protected: return permission_denied;
-        case DeviceStatus::bad_unit: return device_unavailable;
-        case DeviceStatus::out_of_paper: return out_of_paper;
-        case DeviceStatus::write_fault: return device_fault;
-        case DeviceStatus::not_ready: return device_timeout;
-        case DeviceStatus::disk_not_ready: return disk_not_ready;
-        case DeviceStatus::bad_media: return disk_media_error;
-        case DeviceStatus::other_critical: return device_io_error;
+        case DeviceStatus::refused:
+            return 0;
+        case DeviceStatus::write_protected:
+            return permission_denied;
+        case DeviceStatus::bad_unit:
+            return device_unavailable;
+        case DeviceStatus::out_of_paper:
+            return out_of_paper;
+        case DeviceStatus::write_fault:
+            return device_fault;
+        case DeviceStatus::not_ready:
+            return device_timeout;
+        case DeviceStatus::disk_not_ready:
+            return disk_not_ready;
+        case DeviceStatus::bad_media:
+            return disk_media_error;
+        case DeviceStatus::other_critical:
+            return device_io_error;
     }
     return device_io_error;
 }

@@ -31,7 +31,9 @@ Cell& cell_at(TextScreen& s, int row, int column) {
     return s.picture.cells[cell_index(row, column)];
 }
 
-Cursor& cursor(Runtime& rt) { return rt.screen.picture.cursor; }
+Cursor& cursor(Runtime& rt) {
+    return rt.screen.picture.cursor;
+}
 
 void fill_row(TextScreen& s, int row, uint8_t attribute) {
     for (int c = 1; c <= screen_columns; ++c) cell_at(s, row, c) = Cell{blank_glyph, attribute};
@@ -84,7 +86,9 @@ void write_glyph(Runtime& rt, uint8_t glyph) {
     ++c.column;
 }
 
-bool is_tab_stop(int column) { return column > 1 && column % tab_width == 1; }
+bool is_tab_stop(int column) {
+    return column > 1 && column % tab_width == 1;
+}
 
 void cursor_right(Cursor& c) {
     if (c.column < screen_columns) {
@@ -107,7 +111,8 @@ void cursor_left(Cursor& c) {
 // The column the fit rule counts from: the cursor's, or the stream's when standard
 // output is not the console.
 int fit_column(const Runtime& rt) {
-    return rt.streams.output_redirected ? rt.streams.stream_column : rt.screen.picture.cursor.column;
+    return rt.streams.output_redirected ? rt.streams.stream_column
+                                        : rt.screen.picture.cursor.column;
 }
 
 void apply_fit_rule(Runtime& rt, std::size_t length) {
@@ -219,7 +224,8 @@ void print_text(Runtime& rt, std::string_view text) {
         // A string that fits and holds no control byte goes to the grid in one step.
         Cursor& c = cursor(rt);
         for (const char b : text) {
-            cell_at(rt.screen, c.row, c.column++) = Cell{static_cast<uint8_t>(b), rt.screen.attribute};
+            cell_at(rt.screen, c.row, c.column++) =
+                Cell{static_cast<uint8_t>(b), rt.screen.attribute};
         }
         if (rt.screen.printer_echo) echo_to_printer(rt, text);
         return;
@@ -249,27 +255,39 @@ void put_char(Runtime& rt, uint8_t byte) {
     first_operation(rt);
     Cursor& c = cursor(rt);
     switch (byte) {
-        case bell_code: ring_bell(rt); return;
+        case bell_code:
+            ring_bell(rt);
+            return;
         case tab_code:
             do write_glyph(rt, blank_glyph);
             while (!is_tab_stop(cursor(rt).column));
             return;
         case line_feed_code:
-        case carriage_return_code: new_line(rt); return;
+        case carriage_return_code:
+            new_line(rt);
+            return;
         case home_code:
             c.row = 1;
             c.column = 1;
             return;
-        case form_feed_code: clear_screen(rt); return;
-        case cursor_right_code: cursor_right(c); return;
-        case cursor_left_code: cursor_left(c); return;
+        case form_feed_code:
+            clear_screen(rt);
+            return;
+        case cursor_right_code:
+            cursor_right(c);
+            return;
+        case cursor_left_code:
+            cursor_left(c);
+            return;
         case cursor_up_code:
             if (c.row > 1 && c.row < screen_rows) --c.row;
             return;
         case cursor_down_code:
             if (c.row < viewport_last_row) ++c.row;
             return;
-        default: write_glyph(rt, byte); return;
+        default:
+            write_glyph(rt, byte);
+            return;
     }
 }
 
@@ -335,6 +353,8 @@ void show_cursor(Runtime& rt, CursorShape shape) {
     cursor(rt).shape = shape;
 }
 
-void hide_cursor(Runtime& rt) { cursor(rt).visible = false; }
+void hide_cursor(Runtime& rt) {
+    cursor(rt).visible = false;
+}
 
 }  // namespace kax

@@ -57,10 +57,14 @@ std::string hex4(unsigned value) {
 
 void stop_for_memory(Runtime& rt, MemoryAnswer answer) {
     switch (answer) {
-        case MemoryAnswer::granted: return;
-        case MemoryAnswer::too_little: stop_on_error(rt, out_of_memory);
-        case MemoryAnswer::arena_damaged: stop_on_error(rt, memory_arena_error);
-        case MemoryAnswer::refused: stop_on_error(rt, far_heap_corrupt);
+        case MemoryAnswer::granted:
+            return;
+        case MemoryAnswer::too_little:
+            stop_on_error(rt, out_of_memory);
+        case MemoryAnswer::arena_damaged:
+            stop_on_error(rt, memory_arena_error);
+        case MemoryAnswer::refused:
+            stop_on_error(rt, far_heap_corrupt);
     }
 }
 

@@ -16,7 +16,7 @@ using StartupStep = std::function<MemoryAnswer(Runtime&)>;
 using ExitStep = std::function<void(Runtime&)>;
 
 inline constexpr uint16_t story_module_segment = 0x0B32;
-inline constexpr char module_field[] = "BORK32  ";    // exactly 8 characters
+inline constexpr char module_field[] = "BORK32  ";  // exactly 8 characters
 inline constexpr uint32_t closing_pause_ticks = 2;  // the short pause before "Hit any key"
 inline constexpr std::size_t text_storage_bytes = 4096;
 

@@ -8,11 +8,17 @@ void Runtime::key_event(const KeyEvent& event, const std::optional<Keystroke>& s
     }
 }
 
-bool Runtime::timer_wanted() const { return keyboard.timed.load(); }
+bool Runtime::timer_wanted() const {
+    return keyboard.timed.load();
+}
 
-void Runtime::timer_tick() { on_timer_tick(keyboard); }
+void Runtime::timer_tick() {
+    on_timer_tick(keyboard);
+}
 
-void Runtime::music_tick() { tune_player_step(*this); }
+void Runtime::music_tick() {
+    tune_player_step(*this);
+}
 
 void block_until(Runtime& rt, const std::function<bool()>& done) {
     if (done()) return;

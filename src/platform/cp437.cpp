@@ -267,8 +267,10 @@ const std::array<char32_t, 256> cp437_to_unicode = {
 std::optional<uint8_t> unicode_to_cp437(char32_t code_point) {
     if (code_point == U' ') return 0x20;  // not 0x00, which also shows blank
     // The graphic glyphs of 0x00-0x1F and 0x7F are read as the control bytes they stand for.
-    const auto* found = std::find(cp437_to_unicode.begin() + 0x20, cp437_to_unicode.end(), code_point);
-    if (found != cp437_to_unicode.end()) return static_cast<uint8_t>(found - cp437_to_unicode.begin());
+    const auto* found =
+        std::find(cp437_to_unicode.begin() + 0x20, cp437_to_unicode.end(), code_point);
+    if (found != cp437_to_unicode.end())
+        return static_cast<uint8_t>(found - cp437_to_unicode.begin());
     return std::nullopt;
 }
 
@@ -291,6 +293,30 @@ std::string cp437_utf8(uint8_t byte) {
 std::string cp437_to_utf8(const std::string& bytes) {
     std::string out;
     for (const char c : bytes) out += cp437_utf8(static_cast<uint8_t>(c));
+    return out;
+}
+
+std::string utf8_to_cp437(std::string_view utf8) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<uint8_t>(utf8[i]);
+        const std::size_t length = lead < 0x80    ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC0 ? 2
+                                                  : 0;
+        char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+        bool valid = length > 0 && i + length <= utf8.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<uint8_t>(utf8[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        const std::optional<uint8_t> byte = valid ? unicode_to_cp437(cp) : std::nullopt;
+        out += byte ? static_cast<char>(*byte) : '?';
+        i += valid ? length : 1;
+    }
     return out;
 }
 

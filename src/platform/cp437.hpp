@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kax {
 
@@ -18,5 +19,9 @@ std::string cp437_utf8(uint8_t byte);
 
 // A byte string of code page 437 as UTF-8, glyph for glyph.
 std::string cp437_to_utf8(const std::string& bytes);
+
+// UTF-8 text as code page 437 bytes, character for character; a character code page 437
+// has no glyph for, or a malformed sequence, becomes '?'.
+std::string utf8_to_cp437(std::string_view utf8);
 
 }  // namespace kax

@@ -65,6 +65,8 @@ struct Keystroke {
     bool operator==(const Keystroke&) const = default;
 };
 
-inline constexpr Keystroke typed(uint8_t character) { return Keystroke{character, Key::other}; }
+inline constexpr Keystroke typed(uint8_t character) {
+    return Keystroke{character, Key::other};
+}
 
 }  // namespace kax

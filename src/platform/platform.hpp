@@ -16,7 +16,7 @@ namespace kax {
 // reader, the SDL loop, the audio callback, a clock thread); each call does only flag
 // and queue work and never waits.
 class CoreEvents {
-public:
+  public:
     virtual ~CoreEvents() = default;
     // A key event, with the keystroke the keyboard makes of it if it is passed on.
     virtual void key_event(const KeyEvent& event, const std::optional<Keystroke>& stroke) = 0;
@@ -29,7 +29,7 @@ public:
 };
 
 class Display {
-public:
+  public:
     virtual ~Display() = default;
     // Where the display's cursor stands when the program takes it over.
     virtual StartCursor start_cursor() = 0;
@@ -38,13 +38,13 @@ public:
 };
 
 class Bell {
-public:
+  public:
     virtual ~Bell() = default;
     virtual void beep() = 0;
 };
 
 class Keyboard {
-public:
+  public:
     virtual ~Keyboard() = default;
     // False when there is no keyboard at all (no terminal): a wait without a time
     // limit then ends at once.
@@ -53,7 +53,7 @@ public:
 
 // The one way the core waits.
 class Waiter {
-public:
+  public:
     virtual ~Waiter() = default;
     // Returns once done() holds. Sleeps until an event source has changed something,
     // then tests again; delivers system ticks while CoreEvents::timer_wanted() holds.
@@ -64,7 +64,7 @@ public:
 
 // The tone device and the music clock that drives the tune player.
 class ToneDevice {
-public:
+  public:
     virtual ~ToneDevice() = default;
     virtual void tone_start(double hz) = 0;
     virtual void tone_stop() = 0;
@@ -77,8 +77,8 @@ public:
 // The outcome of a write to a device, as the system reports it.
 enum class DeviceStatus : uint8_t {
     ok,
-    refused,          // refused without a critical error (EPIPE, ENOSPC, ...)
-    not_ready,        // no device, or not ready (character device)
+    refused,    // refused without a critical error (EPIPE, ENOSPC, ...)
+    not_ready,  // no device, or not ready (character device)
     out_of_paper,
     write_fault,
     write_protected,  // or a sharing / permission refusal
@@ -89,7 +89,7 @@ enum class DeviceStatus : uint8_t {
 };
 
 class Streams {
-public:
+  public:
     virtual ~Streams() = default;
     virtual bool input_is_console() = 0;
     virtual bool output_is_console() = 0;
@@ -99,7 +99,7 @@ public:
 };
 
 class Printer {
-public:
+  public:
     virtual ~Printer() = default;
     virtual DeviceStatus write(std::span<const uint8_t> bytes) = 0;
 };
@@ -107,7 +107,7 @@ public:
 enum class MemoryAnswer : uint8_t { granted, too_little, arena_damaged, refused };
 
 class Process {
-public:
+  public:
     virtual ~Process() = default;
     // The system's break-check setting (on a terminal: the tty's signal keys).
     virtual void save_break_check() = 0;

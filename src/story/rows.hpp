@@ -1,7 +1,10 @@
 #pragma once
-// Every row the story prints, as code page 437 bytes, trailing spaces included.
-// Ä = 0x8E, Ö = 0x99, Å = 0x8F, å = 0x86.
+// Every row the story prints, as code page 437 bytes, trailing spaces included. The
+// texts are written here in UTF-8 and stored in code page 437 (Ä 0x8E, Ö 0x99, Å 0x8F,
+// å 0x86, ∩ 0xEF).
 #include <string>
+
+#include "platform/cp437.hpp"
 
 namespace kax::rows {
 
@@ -11,7 +14,9 @@ inline std::string run(char glyph, std::size_t count, std::size_t spaces = 0) {
 }
 
 // A row of the title box: the inner 71 columns between two double bars.
-inline std::string boxed(const std::string& inner) { return "\xBA" + inner + "\xBA"; }
+inline std::string boxed(const std::string& inner) {
+    return "\xBA" + inner + "\xBA";
+}
 
 // Inner text set in the middle of the 71 inner columns.
 inline std::string centred(const std::string& text) {
@@ -34,13 +39,15 @@ inline std::string logo(const char* k, const char* a, const char* x) {
 }
 
 // Page 1: the title box between two shading bands.
-inline const std::string shade_dark = run('\xB2', 73);
-inline const std::string shade_medium = run('\xB1', 73, 1);
-inline const std::string shade_light = run('\xB0', 73, 2);
-inline const std::string frame_top = "\xC9" + run('\xCD', 71) + "\xBB";
-inline const std::string credit_maker = boxed(centred("ETT SPEL FR\x8E" "N K\x8E" "XG\x8E" "NGETS SPELFABRIK")) + "  ";
+inline const std::string shade_dark = run('\xB2', 73);       // ▓
+inline const std::string shade_medium = run('\xB1', 73, 1);  // ▒
+inline const std::string shade_light = run('\xB0', 73, 2);   // ░
+inline const std::string frame_top = utf8_to_cp437("╔") + run('\xCD', 71) + utf8_to_cp437("╗");
+inline const std::string credit_maker =
+    boxed(centred(utf8_to_cp437("ETT SPEL FRÅN KÄXGÄNGETS SPELFABRIK"))) + "  ";
 inline const std::string frame_blank = boxed(std::string(71, ' '));
-inline const std::string credit_author = boxed(centred("SKRIVET OCH RITAT AV K\x8E" "XG\x8E" "NGETS EGEN SKRIBENT"));
+inline const std::string credit_author =
+    boxed(centred(utf8_to_cp437("SKRIVET OCH RITAT AV KÄXGÄNGETS EGEN SKRIBENT")));
 //                                          K               Ä            X
 inline const std::string logo_1 = logo("###      ####", "##     ##", "####     ####");
 inline const std::string logo_2 = logo("###    ####  ", "  #####  ", "  #### ####  ");
@@ -49,49 +56,58 @@ inline const std::string logo_4 = logo("#######      ", "#########", "    ##### 
 inline const std::string logo_5 = logo("###    ####  ", "###   ###", "  #### ####  ");
 inline const std::string logo_6 = logo("###      ####", "###   ###", "####     ####");
 inline const std::string tagline =
-    boxed(std::string(21, ' ') + "det enda splatterspelet p\x86 marknaden" + std::string(14, ' '));
-inline const std::string frame_bottom =
-    "\xC8" + run('\xCD', 40) + "Tryck p\x86 space " + run('\xCD', 16) + "\xBC";
+    boxed(std::string(21, ' ') + utf8_to_cp437("det enda splatterspelet på marknaden") +
+          std::string(14, ' '));
+inline const std::string frame_bottom = utf8_to_cp437("╚") + run('\xCD', 40) +
+                                        utf8_to_cp437("Tryck på space ") + run('\xCD', 16) +
+                                        utf8_to_cp437("╝");
 inline const std::string spacer = run(' ', 25);
 inline const std::string empty;
 
 // Page 2: the briefing and the weapon menu.
 inline const std::string briefing =
-    "DU \x8E" "R EN MARINERAD SOLDAT SOM SKA D\x99" "DA HELA ALLTIHOPA, LYCKA TILL...";
+    utf8_to_cp437("DU ÄR EN MARINERAD SOLDAT SOM SKA DÖDA HELA ALLTIHOPA, LYCKA TILL...");
 inline const std::string weapon_question = "VILKET VAPEN VILL DU UTRUSTA DIG MED?";
 inline const std::string weapon_1 = " (1) BAZOOKA";
 inline const std::string weapon_2 = " (2) BOMBER";
-inline const std::string weapon_3 = " (3) MASKIN GEV\x8E" "R";
+inline const std::string weapon_3 = utf8_to_cp437(" (3) MASKIN GEVÄR");
 inline const std::string weapon_4 = " (4) ALLTIHOPA";
 
 // Page 3: the problem menu.
-inline const std::string problem_intro = "ALRIGHT..HJ\x8E" "LP NU KOMMER DET TIO STORA J\x8E" "VLA BIFFAR...";
-inline const std::string problem_question = "OCH VAD T\x8E" "NKER DU G\x99" "RA \x8F" "T PROBLEMET?";
-inline const std::string problem_1 = " (1) SPR\x8E" "NGA DOM I FLERA SILJONER DELAR";
-inline const std::string problem_2 = " (2) D\x99" "DA\xEF" "ROM";  // 0xEF shows as the glyph ∩
-inline const std::string problem_3 = " (3) SKRIKA FULA RAMSOR OCH DRICKA \x99" "L!!!";
+inline const std::string problem_intro =
+    utf8_to_cp437("ALRIGHT..HJÄLP NU KOMMER DET TIO STORA JÄVLA BIFFAR...");
+inline const std::string problem_question = utf8_to_cp437("OCH VAD TÄNKER DU GÖRA ÅT PROBLEMET?");
+inline const std::string problem_1 = utf8_to_cp437(" (1) SPRÄNGA DOM I FLERA SILJONER DELAR");
+inline const std::string problem_2 = utf8_to_cp437(" (2) DÖDA∩ROM");  // ∩, not a space
+inline const std::string problem_3 = utf8_to_cp437(" (3) SKRIKA FULA RAMSOR OCH DRICKA ÖL!!!");
 
 // Page 4: the first question.
 inline const std::string q1_lead_1 = "DOM DOG...FAKE BLODET SPRUTADE TIO MIL...";
-inline const std::string q1_lead_2 = "SOM GR\x8E" "DDE P\x8F" " K\x99" "TTBULLEN S\x8F" " H\x8E" "LLER DU I DIG TRE \x99" "L...";
-inline const std::string q1_question = "VA VILL DU HITTA P\x8F" "?";
+inline const std::string q1_lead_2 =
+    utf8_to_cp437("SOM GRÄDDE PÅ KÖTTBULLEN SÅ HÄLLER DU I DIG TRE ÖL...");
+inline const std::string q1_question = utf8_to_cp437("VA VILL DU HITTA PÅ?");
 
 // Page 5: the second question, with the first answer echoed.
-inline const std::string q2_lead_1 = "MEN DU \x8E" "R F\x99" "R FULL F\x99" "R DET...OJ OJ GOSSE...DU SER I SYNER OCH M\x8F" "R PYTON..";
-inline const std::string q2_lead_2 = "MEN DIN \x99" "NSKAN G\x8F" "R I FYLLUPPELSE...JAG MENAR UPPFYLLELSE...";
+inline const std::string q2_lead_1 =
+    utf8_to_cp437("MEN DU ÄR FÖR FULL FÖR DET...OJ OJ GOSSE...DU SER I SYNER OCH MÅR PYTON..");
+inline const std::string q2_lead_2 =
+    utf8_to_cp437("MEN DIN ÖNSKAN GÅR I FYLLUPPELSE...JAG MENAR UPPFYLLELSE...");
 inline const std::string echo_prefix = "DU ";
-inline const std::string q2_tease = "VAD T\x8E" "NKER DU HITTA P\x8F" " NU??";
-inline const std::string q2_lead_3 = "J\x8E" "VLAAR I MIN L\x8F" "DA, NU HAR DU SKITIT I DET BL\x8F" " SK\x8F" "PET...";
+inline const std::string q2_tease = utf8_to_cp437("VAD TÄNKER DU HITTA PÅ NU??");
+inline const std::string q2_lead_3 =
+    utf8_to_cp437("JÄVLAAR I MIN LÅDA, NU HAR DU SKITIT I DET BLÅ SKÅPET...");
 inline const std::string q2_lead_4 = "...DET KOMMER TIO KILLAR MED BAZOOKAS...";
-inline const std::string q2_question = "VAD G\x99" "R DU \x8F" "T SAKEN?";
-inline const std::string q2_hint = "OM DU SKRIVER 1 S\x8F" " D\x99" "R DU...(MEN DU F\x8F" "R INGET EXTRA LIV)";
+inline const std::string q2_question = utf8_to_cp437("VAD GÖR DU ÅT SAKEN?");
+inline const std::string q2_hint =
+    utf8_to_cp437("OM DU SKRIVER 1 SÅ DÖR DU...(MEN DU FÅR INGET EXTRA LIV)");
 
 // Page 6: the third question.
-inline const std::string q3_lead = "I STORT SETT VAD DU \x8E" "N GJORDE NU S\x8F" " DOG DOM...";
-inline const std::string q3_question = "NU HAR DU LITE FRITID \x99" "VER OCH VAD T\x8E" "NKER DU G\x99" "RA D\x8F" "??";
+inline const std::string q3_lead = utf8_to_cp437("I STORT SETT VAD DU ÄN GJORDE NU SÅ DOG DOM...");
+inline const std::string q3_question =
+    utf8_to_cp437("NU HAR DU LITE FRITID ÖVER OCH VAD TÄNKER DU GÖRA DÅ??");
 
 // Page 7: the end.
-inline const std::string end_text = "DU \x8E" "R J\x8E" "VLIGT SPR\x8E" "NGD...";
+inline const std::string end_text = utf8_to_cp437("DU ÄR JÄVLIGT SPRÄNGD...");
 inline const std::string game_over = std::string(35, ' ') + "GAME OVER";
 
 }  // namespace kax::rows

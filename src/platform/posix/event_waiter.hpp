@@ -11,7 +11,7 @@
 namespace kax {
 
 class EventWaiter final : public Waiter {
-public:
+  public:
     // The core's events, for timer_wanted() and timer_tick(); nullptr before install.
     void set_events(CoreEvents* events) { events_.store(events); }
     // Something may have changed: wake the story's thread. Any thread.
@@ -20,7 +20,7 @@ public:
     void block_until(const std::function<bool()>& done) override;
     void sleep_ticks(uint32_t ticks) override;
 
-private:
+  private:
     std::atomic<uint32_t> counter_{0};
     std::atomic<CoreEvents*> events_{nullptr};
 };
