@@ -34,5 +34,15 @@ TEST(Cp437, TheGlyphsTheStoryUses) {
     EXPECT_EQ(unicode_to_cp437(U'€'), std::nullopt);
 }
 
+TEST(Cp437, Utf8TextToCodePage437) {
+    EXPECT_EQ(utf8_to_cp437("DÖDA∩ROM på"),
+              "D\x99"
+              "DA\xEFROM p\x86");
+    EXPECT_EQ(utf8_to_cp437("€ \xC3"), "? ?");  // no glyph; a sequence cut short
+    std::string every;
+    for (int b = 0x20; b < 256; ++b) every += static_cast<char>(b);
+    EXPECT_EQ(utf8_to_cp437(cp437_to_utf8(every)), every);
+}
+
 }  // namespace
 }  // namespace kax
