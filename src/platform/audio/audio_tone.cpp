@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +11,8 @@
 namespace kax {
 
 namespace {
+
+constexpr unsigned long clock_timer_slack_ns = 1;
 
 constexpr int sample_rate = 48'000;
 constexpr uint16_t buffer_samples = 512;  // about 10.7 ms a callback
@@ -156,6 +159,8 @@ void AudioTone::join_clock_thread() {
 
 void AudioTone::run_clock_thread(std::chrono::steady_clock::time_point origin) {
     clock_thread_id_ = std::this_thread::get_id();
+    // The kernel may otherwise let a timed wake-up slip by its default 50 us of slack.
+    prctl(PR_SET_TIMERSLACK, clock_timer_slack_ns);
     // Absolute deadlines: a late wake-up delays one tick, never the ones after it.
     for (uint64_t tick = 1;; ++tick) {
         {
