@@ -3,11 +3,10 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-# Debian packages the build, the tests and the benchmarks need.
-PACKAGES := g++ cmake make pkg-config libgtest-dev libgmock-dev libvterm-dev \
-            libsdl2-dev zlib1g-dev libbenchmark-dev console-data xvfb xdotool \
-            clang libclang-rt-14-dev python3 tmux \
-            x11-xserver-utils x11-xkb-utils imagemagick
+# Debian packages the build and the tests need; the benchmarks and the fuzzers add theirs.
+PACKAGES := g++ cmake make pkg-config libgtest-dev libgmock-dev libvterm-dev libsdl2-dev tmux
+BENCH_PACKAGES := libbenchmark-dev python3
+FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 .PHONY: all run test bench deps build clean format
 
@@ -29,6 +28,7 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps
+	@scripts/install-deps $(BENCH_PACKAGES)
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKAX_BENCH=ON -DKAX_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	bench/run build-bench
@@ -55,6 +55,7 @@ test-tsan: deps
 FUZZ_SECONDS ?= 60
 .PHONY: fuzz
 fuzz: deps
+	@scripts/install-deps $(FUZZ_PACKAGES)
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKAX_FUZZ=ON -DKAX_TESTS=OFF \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" >/dev/null
