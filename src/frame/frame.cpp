@@ -39,7 +39,6 @@ void closing_pause(Runtime& rt) {
 
 [[noreturn]] void common_ending(Runtime& rt, int status, bool may_pause) {
     FrameState& f = rt.frame;
-    f.ending = true;
     for (auto& step : f.exit_list) step(rt);
     f.exit_list.clear();
     const bool both_console = !rt.streams.input_redirected && !rt.streams.output_redirected;

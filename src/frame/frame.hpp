@@ -26,7 +26,6 @@ struct FrameState {
     std::vector<ExitStep> exit_list;
     bool hooks_installed = false;
     bool break_check_saved = false;
-    bool ending = false;
 };
 
 // Thrown by the common ending once everything is handed back; run_program returns it.

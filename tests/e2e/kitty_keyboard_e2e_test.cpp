@@ -37,12 +37,7 @@ TEST(KittyKeyboardEndToEnd, CtrlCIsABreakAndModifiersAloneEndAWait) {
     run.send(kitty_event(kitty_shift_code, 1 + kitty_shift_bit, kitty_press));
     expect_page(run, 1, pages::briefing);
     run.send(kitty_event(kitty_shift_code, 1, kitty_release));
-    run.send(kitty_keys(" "));
-    expect_row(run, 12, rows::weapon_question);
-    run.send(kitty_keys(" "));
-    expect_row(run, 6, rows::problem_question);
-    run.send(kitty_keys(" "));
-    expect_page(run, 1, pages::question_1);
+    play_from_briefing_to_question_1(run, kitty_keys);
     // Three page keys queued: the Shift made none.
     run.send(kitty_keys("AB"));
     expect_row(run, 10, "?    AB");

@@ -74,16 +74,22 @@ inline void play_to_briefing(PtyRun& run, const std::string& space) {
     expect_page(run, 1, pages::briefing);
 }
 
-// From the briefing page on: the three remaining page keys and the three answers, to the
-// end page, which waits for its key.
-inline void play_from_briefing_to_the_end(
-    PtyRun& run, const std::function<std::string(std::string_view)>& keys) {
+using KeysOf = std::function<std::string(std::string_view)>;
+
+// From the briefing page to the first question: the three remaining page keys.
+inline void play_from_briefing_to_question_1(PtyRun& run, const KeysOf& keys) {
     run.send(keys(" "));
     expect_row(run, 12, rows::weapon_question);
     run.send(keys(" "));
     expect_row(run, 6, rows::problem_question);
     run.send(keys(" "));
     expect_page(run, 1, pages::question_1);
+}
+
+// From the briefing page on: the three remaining page keys and the three answers, to the
+// end page, which waits for its key.
+inline void play_from_briefing_to_the_end(PtyRun& run, const KeysOf& keys) {
+    play_from_briefing_to_question_1(run, keys);
     expect_row(run, 10, "?     ");
     run.send(keys("KILL\r"));
     expect_row(run, 8, "DU KILL");

@@ -75,7 +75,6 @@ TEST(Endings, WhatEachEndingShowsWritesAndReturns) {
         core.start();
         Runtime& rt = *core.rt;
         clear_screen(rt);
-        rt.screen.printer_echo = false;
         for (const char b : std::string("abc")) put_char(rt, static_cast<uint8_t>(b));
         rt.story.step = 0;
         core.sim.tap_char(system_ticks(50), 'q');  // the key that dismisses a closing pause

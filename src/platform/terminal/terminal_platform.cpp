@@ -88,10 +88,8 @@ int64_t monotonic_us() {
     return int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
 }
 
-long monotonic_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1'000'000L;
+int64_t monotonic_ms() {
+    return monotonic_us() / 1000;
 }
 
 std::span<const uint8_t> as_bytes(std::string_view s) {
@@ -131,8 +129,8 @@ TerminalReplies TerminalPlatform::query_terminal(std::string_view queries, bool 
     TerminalReplies replies;
     if (write_all(tty_, as_bytes(queries)) != 0) return replies;
     std::string bytes;
-    const long deadline = monotonic_ms() + reply_timeout_ms;
-    for (long left = reply_timeout_ms; !replies.attributes && left > 0;
+    const int64_t deadline = monotonic_ms() + reply_timeout_ms;
+    for (int64_t left = reply_timeout_ms; !replies.attributes && left > 0;
          left = deadline - monotonic_ms()) {
         pollfd p{tty_, POLLIN, 0};
         const int n = ::poll(&p, 1, static_cast<int>(left));
