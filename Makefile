@@ -64,3 +64,36 @@ fuzz: deps
 	  mkdir -p build-fuzz/corpus/$$(basename $$target); \
 	  $$target -max_total_time=$(FUZZ_SECONDS) -max_len=600 build-fuzz/corpus/$$(basename $$target) || exit 1; \
 	done
+
+# Installed like a Debian game under PREFIX, DESTDIR honoured (the rules are CMake's).
+# `make icons` draws the icon again from the title's letters; `make check-data` checks the
+# desktop entry and the manual page; `make deb` builds the Debian package from a clean
+# clone of HEAD into build-deb/.
+PREFIX ?= /usr/local
+ICON_PACKAGES := python3 librsvg2-bin
+CHECK_PACKAGES := desktop-file-utils man-db groff-base
+DEB_PACKAGES := $(PACKAGES) git dpkg-dev debhelper lintian zlib1g-dev
+ICON_SIZES := 48 128 256
+
+.PHONY: install uninstall icons check-data deb
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+uninstall: build
+	DESTDIR="$(DESTDIR)" scripts/uninstall $(BUILD_DIR) $(PREFIX)
+
+icons:
+	@scripts/install-deps $(ICON_PACKAGES)
+	scripts/make-icon src/story/rows.hpp > data/icons/kax.svg
+	for size in $(ICON_SIZES); do \
+	  rsvg-convert -w $$size -h $$size data/icons/kax.svg -o data/icons/kax-$$size.png || exit 1; \
+	done
+
+check-data:
+	@scripts/install-deps $(CHECK_PACKAGES)
+	desktop-file-validate data/kax-window.desktop
+	scripts/check-manual data/kax.6
+
+deb:
+	@scripts/install-deps $(DEB_PACKAGES)
+	scripts/build-deb build-deb

@@ -1,0 +1,62 @@
+#include "frame/command_line.hpp"
+
+#include <cstdio>
+#include <string_view>
+
+namespace kax {
+
+namespace {
+
+#ifndef KAX_VERSION
+#error "KAX_VERSION must come from the build"
+#endif
+
+struct ProgramText {
+    const char* name;
+    const char* summary;  // what the program does, in a few lines
+};
+
+constexpr ProgramText terminal_text = {
+    "kax",
+    "Plays KÄX, a short text adventure in Swedish, in the terminal it is started from.\n"
+    "With standard input redirected the answers come from it, one a line.\n",
+};
+
+constexpr ProgramText window_text = {
+    "kax-window",
+    "Plays KÄX, a short text adventure in Swedish, in a window that looks like a PC\n"
+    "colour text screen. Alt+Enter switches to full screen and back.\n",
+};
+
+constexpr std::string_view help_option = "--help";
+constexpr std::string_view version_option = "--version";
+
+void print_usage(const ProgramText& text) {
+    std::printf("Usage: %s [--help | --version]\n%s\n", text.name, text.summary);
+    std::printf("  --help     show this help and exit\n");
+    std::printf("  --version  show the version and exit\n\n");
+    std::printf("The game itself reads no options. See kax(6) for the keys.\n");
+}
+
+}  // namespace
+
+std::optional<int> handle_command_line(Program program, int argc, const char* const* argv) {
+    if (argc <= 1) return std::nullopt;
+    const ProgramText& text = program == Program::window ? window_text : terminal_text;
+    const std::string_view first = argv[1];
+    const bool known = first == help_option || first == version_option;
+    if (!known || argc > 2) {
+        const char* bad = known ? argv[2] : argv[1];
+        std::fprintf(stderr, "%s: unexpected argument '%s' (try '%s --help')\n", text.name, bad,
+                     text.name);
+        return exit_bad_argument;
+    }
+    if (first == help_option) {
+        print_usage(text);
+    } else {
+        std::printf("%s %s\n", text.name, KAX_VERSION);
+    }
+    return 0;
+}
+
+}  // namespace kax

@@ -1,0 +1,18 @@
+#pragma once
+// The command line of both programs: --help and --version, nothing else. It is read
+// first thing, before the terminal, the window or the sound are touched.
+#include <optional>
+
+namespace kax {
+
+enum class Program { terminal, window };
+
+// Said for a bad argument: the shells' and getopt's usual status for a usage error.
+inline constexpr int exit_bad_argument = 2;
+
+// With no argument the game is played: nullopt. Otherwise prints the usage or the version
+// to standard output (status 0), or a one-line error to standard error (status 2), and
+// returns the status to end with.
+std::optional<int> handle_command_line(Program program, int argc, const char* const* argv);
+
+}  // namespace kax
