@@ -74,6 +74,9 @@ PtyRun::PtyRun(const char* program, PtyOptions options) : kitty_(options.kitty_k
     int report[2];
     int control[2];
     if (::pipe2(report, O_CLOEXEC) != 0 || ::pipe2(control, O_CLOEXEC) != 0) return;
+    std::vector<char*> argv{const_cast<char*>(program)};  // made before fork: no malloc after
+    for (std::string& a : options.arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
         ::close(master_);
@@ -87,7 +90,7 @@ PtyRun::PtyRun(const char* program, PtyOptions options) : kitty_(options.kitty_k
             ::setpgid(0, 0);
             ::tcsetpgrp(STDIN_FILENO, ::getpid());
             ::signal(SIGTTOU, SIG_DFL);
-            ::execl(program, program, static_cast<char*>(nullptr));
+            ::execv(program, argv.data());
             ::_exit(127);
         }
         lead_session(child, report[1], control[0]);

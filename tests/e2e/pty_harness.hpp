@@ -21,6 +21,7 @@ struct PtyOptions {
     // Play a terminal with the kitty keyboard protocol: answer its flags query and keep the
     // stack of pushed flags (libvterm knows nothing of it).
     bool kitty_keyboard = false;
+    std::vector<std::string> arguments{};  // given to the program after its name
 };
 
 class PtyRun {

@@ -1,0 +1,111 @@
+// The command line of both programs: --help and --version answer and exit 0; any other
+// argument is one line on standard error and status 2, before the terminal is touched.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "e2e/detached_run.hpp"
+#include "e2e/pty_harness.hpp"
+
+namespace kax::test {
+namespace {
+
+struct Built {
+    std::string name;
+    std::string path;
+};
+
+std::vector<Built> programs() {
+    std::vector<Built> built{{"kax", KAX_BINARY}};
+    if (std::string(KAX_WINDOW_BINARY).size() > 0)
+        built.push_back({"kax-window", KAX_WINDOW_BINARY});
+    return built;
+}
+
+enum class Answer { usage, version, refused };
+
+struct Case {
+    std::vector<std::string> arguments;
+    Answer answer;
+};
+
+const Case cases[] = {
+    {{"--help"}, Answer::usage},
+    {{"--version"}, Answer::version},
+    {{"--verbose"}, Answer::refused},
+    {{"-h"}, Answer::refused},
+    {{"help"}, Answer::refused},
+    {{""}, Answer::refused},
+    {{"--help", "--version"}, Answer::refused},
+    {{"--version", "extra"}, Answer::refused},
+};
+
+std::string shown_arguments(const std::vector<std::string>& arguments) {
+    std::string s;
+    for (const std::string& a : arguments) s += " '" + a + "'";
+    return s;
+}
+
+TEST(CommandLineEndToEnd, HelpVersionAndRefusedArguments) {
+    for (const Built& program : programs()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(program.name + shown_arguments(c.arguments));
+            const Ended ended = run_detached(program.path, {.arguments = c.arguments});
+            switch (c.answer) {
+                case Answer::usage:
+                    EXPECT_EQ(ended.status, 0);
+                    EXPECT_TRUE(ended.output.starts_with("Usage: " + program.name +
+                                                         " [--help | --version]\n"))
+                        << ended.output;
+                    EXPECT_EQ(ended.errors, "");
+                    break;
+                case Answer::version:
+                    EXPECT_EQ(ended.status, 0);
+                    EXPECT_EQ(ended.output, program.name + " " KAX_VERSION "\n");
+                    EXPECT_EQ(ended.errors, "");
+                    break;
+                case Answer::refused:
+                    EXPECT_EQ(ended.status, 2);
+                    EXPECT_EQ(ended.output, "");  // no story, no report
+                    EXPECT_TRUE(ended.errors.starts_with(program.name + ": ")) << ended.errors;
+                    EXPECT_EQ(std::count(ended.errors.begin(), ended.errors.end(), '\n'), 1)
+                        << ended.errors;
+                    EXPECT_TRUE(ended.errors.ends_with("\n"));
+                    break;
+            }
+        }
+    }
+}
+
+// On a terminal a refused argument writes its line and nothing else: no query, no
+// cleared screen, and the terminal's settings untouched.
+TEST(CommandLineEndToEnd, RefusedArgumentLeavesTheTerminalAlone) {
+    for (const Built& program : programs()) {
+        SCOPED_TRACE(program.name);
+        const Ended detached = run_detached(program.path, {.arguments = {"--verbose"}});
+        PtyRun run(program.path.c_str(), {.arguments = {"--verbose"}});
+        const std::optional<int> status = run.wait_exit();
+        ASSERT_TRUE(status && WIFEXITED(*status)) << run.dump();
+        EXPECT_EQ(WEXITSTATUS(*status), 2);
+        const std::string line = detached.errors.substr(0, detached.errors.size() - 1);
+        EXPECT_EQ(run.bytes_received(), line.size() + 2) << run.dump();  // the tty ends it CR LF
+        EXPECT_EQ(run.screen().row_text(1).substr(0, line.size()), line);
+        EXPECT_TRUE(same_termios(run.termios_at_start(), run.termios_now()));
+    }
+}
+
+// The version is the same in the programs, the Debian package and the manual page.
+TEST(CommandLineEndToEnd, OneVersionEverywhere) {
+    const std::string changelog = read_file(std::string(KAX_SOURCE_DIR) + "/debian/changelog");
+    EXPECT_TRUE(changelog.starts_with("kax (" KAX_VERSION ")")) << changelog.substr(0, 40);
+    const std::string manual = read_file(std::string(KAX_SOURCE_DIR) + "/data/kax.6");
+    EXPECT_NE(manual.find("\n.TH KAX 6 "), std::string::npos);
+    EXPECT_NE(manual.find("\"kax " KAX_VERSION "\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kax::test

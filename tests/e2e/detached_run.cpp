@@ -1,0 +1,67 @@
+#include "e2e/detached_run.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+
+namespace kax::test {
+
+namespace {
+
+std::string temp_path(const char* name) {
+    static std::atomic<int> runs{0};
+    return std::string(::testing::TempDir()) + "kax_" + name + "_" + std::to_string(::getpid()) +
+           "_" + std::to_string(runs++);
+}
+
+}  // namespace
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string golden_transcript() {
+    return read_file(std::string(KAX_SOURCE_DIR) + "/tests/e2e/fixtures/transcript.golden");
+}
+
+Ended run_detached(const std::string& program, const Detached& how) {
+    const std::string in_path = temp_path("in");
+    const std::string out_path = temp_path("out");
+    const std::string err_path = temp_path("err");
+    std::ofstream(in_path, std::ios::binary) << how.input;
+    std::vector<std::string> arguments = how.arguments;
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};  // made before fork
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();  // no controlling terminal: /dev/tty cannot be opened
+        const int in = ::open(in_path.c_str(), O_RDONLY);
+        const int out = how.output_fd >= 0
+                            ? how.output_fd
+                            : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Ended ended;
+    ended.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (how.output_fd < 0) ended.output = read_file(out_path);
+    ended.errors = read_file(err_path);
+    for (const std::string& path : {in_path, out_path, err_path}) ::unlink(path.c_str());
+    return ended;
+}
+
+}  // namespace kax::test
