@@ -72,7 +72,7 @@ fuzz: deps
 PREFIX ?= /usr/local
 ICON_PACKAGES := python3 librsvg2-bin
 CHECK_PACKAGES := desktop-file-utils man-db groff-base
-DEB_PACKAGES := $(PACKAGES) git dpkg-dev debhelper lintian zlib1g-dev
+DEB_PACKAGES := $(PACKAGES) build-essential git dpkg-dev debhelper lintian zlib1g-dev
 ICON_SIZES := 48 128 256
 
 .PHONY: install uninstall icons check-data deb
@@ -96,4 +96,4 @@ check-data:
 
 deb:
 	@scripts/install-deps $(DEB_PACKAGES)
-	scripts/build-deb build-deb
+	scripts/build-deb build-deb $(JOBS)

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <string_view>
 
+#ifndef KAX_VERSION
+#error "KAX_VERSION comes from the build: the project's version"
+#endif
+
 namespace kax {
 
 namespace {
-
-#ifndef KAX_VERSION
-#error "KAX_VERSION must come from the build"
-#endif
 
 struct ProgramText {
     const char* name;
