@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace kax {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/cp437.hpp"
 #include "platform/terminal/key_tables.hpp"
 #include "platform/terminal/kitty_keys.hpp"
+#include "text/cp437.hpp"
 
 namespace kax {
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <optional>
 
-#include "platform/cp437.hpp"
 #include "platform/terminal/key_tables.hpp"
+#include "text/cp437.hpp"
 
 namespace kax {
 
