@@ -7,8 +7,8 @@
 #include <string>
 
 #include "frame/runtime.hpp"
-#include "platform/cp437.hpp"
 #include "platform/sim/sim_platform.hpp"
+#include "text/cp437.hpp"
 
 namespace kax::test {
 

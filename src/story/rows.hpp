@@ -4,7 +4,7 @@
 // å 0x86, ∩ 0xEF).
 #include <string>
 
-#include "platform/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace kax::rows {
 

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace kax::test {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
-#include "platform/cp437.hpp"
 #include "story/rows.hpp"
+#include "text/cp437.hpp"
 
 namespace kax::test {
 

@@ -9,8 +9,8 @@
 
 #include "e2e/pty_harness.hpp"
 #include "e2e/story_pages.hpp"
-#include "platform/cp437.hpp"
 #include "story/rows.hpp"
+#include "text/cp437.hpp"
 
 namespace kax::test {
 namespace {

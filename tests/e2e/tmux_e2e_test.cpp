@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "e2e/story_pages.hpp"
-#include "platform/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace kax::test {
 namespace {

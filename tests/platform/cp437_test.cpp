@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "platform/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace kax {
 namespace {

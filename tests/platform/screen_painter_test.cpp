@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/vterm_screen.hpp"
-#include "platform/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace kax {
 namespace {

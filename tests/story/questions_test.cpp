@@ -1,10 +1,10 @@
 #include "sim_fixture.hpp"
-#include "story/rows.hpp"
+#include "story/story_pictures.hpp"
 
 namespace kax::test {
 namespace {
 
-using namespace rows;
+using namespace pages;
 
 // Key times: the four waits of pages 1-3 end at ticks 100-400, answer 1 is typed at
 // 500, the one-second wait of page 5 runs out at 518, answer 2 at 600, the wait of
@@ -35,30 +35,21 @@ TEST(Questions, TheWaitKeysAndTheTypedWordMakeTheFirstAnswer) {
     answer_the_rest(sim);
     EXPECT_EQ(run_on_sim(sim), exit_ok);
 
+    // The four spaces behind "? " do not show, but the cursor stands behind them.
     const ScreenPicture& asking = sim.screen_at(at(500) - 1);
-    EXPECT_EQ(row_text(asking, 9), q1_question);
-    EXPECT_EQ(row_bytes(asking, 10).substr(0, 7), "?      ");
+    EXPECT_EQ(picture_text(asking), screen({question_1, {"?"}}));
     EXPECT_EQ(asking.cursor, (Cursor{10, 7, true, CursorShape::normal}));
 
     const ScreenPicture& second = sim.screen_at(at(600) - 1);
-    EXPECT_EQ(row_text(second, 8), "DU KILL");
-    EXPECT_EQ(row_text(second, 10), q2_tease);
-    EXPECT_EQ(row_text(second, 16), q2_hint);
+    EXPECT_EQ(picture_text(second), screen({question_2_lead, {"DU KILL"}, question_2_rest, {"?"}}));
     EXPECT_EQ(second.cursor, (Cursor{17, 3, true, CursorShape::normal}));
 
     const ScreenPicture& third = sim.screen_at(at(800) - 1);
-    EXPECT_EQ(row_text(third, 7), q3_question);
+    EXPECT_EQ(picture_text(third), screen({question_3, {"?"}}));
     EXPECT_EQ(third.cursor, (Cursor{8, 4, true, CursorShape::normal}));  // "? " and the space
 
     const ScreenPicture& last = sim.screen();
-    const std::string* final_rows[] = {&shade_dark, &shade_medium, &shade_light,
-                                       &empty,      &end_text,     &game_over};
-    for (int r = 1; r <= screen_rows; ++r) {
-        std::string row = r <= 6 ? *final_rows[r - 1] : "";
-        row.resize(screen_columns, ' ');
-        EXPECT_EQ(row_bytes(last, r), row) << "row " << r;
-    }
-    EXPECT_EQ(row_bytes(last, 6).substr(35, 9), "GAME OVER");
+    EXPECT_EQ(picture_text(last), screen({ending}));
     EXPECT_EQ(last.cursor, (Cursor{7, 1, true, CursorShape::normal}));
 }
 
@@ -70,9 +61,8 @@ TEST(Questions, AnEnterThatEndsAWaitAcceptsTheNextAnswerAtOnce) {
     sim.type(at(800), "\r");
     sim.tap_char(at(900), ' ');
     EXPECT_EQ(run_on_sim(sim), exit_ok);
-    const ScreenPicture& second = sim.screen_at(at(600) - 1);
-    EXPECT_EQ(row_text(second, 8), "DU ab");
-    EXPECT_EQ(row_text(second, 17), "? c");
+    EXPECT_EQ(picture_text(sim.screen_at(at(600) - 1)),
+              screen({question_2_lead, {"DU ab"}, question_2_rest, {"? c"}}));
 }
 
 TEST(Questions, AnEnterAloneGivesAnEmptyFirstAnswer) {
@@ -81,8 +71,7 @@ TEST(Questions, AnEnterAloneGivesAnEmptyFirstAnswer) {
     answer_the_rest(sim);
     EXPECT_EQ(run_on_sim(sim), exit_ok);
     const ScreenPicture& second = sim.screen_at(at(600) - 1);
-    EXPECT_EQ(row_bytes(second, 8).substr(0, 4), "DU  ");
-    EXPECT_EQ(row_text(second, 8), "DU");
+    EXPECT_EQ(picture_text(second), screen({question_2_lead, {"DU"}, question_2_rest, {"?"}}));
     EXPECT_EQ(second.cursor, (Cursor{17, 6, true, CursorShape::normal}));
 }
 
@@ -95,17 +84,16 @@ TEST(Questions, ALongFirstAnswerMovesThePageDown) {
     answer_the_rest(sim);
     EXPECT_EQ(run_on_sim(sim), exit_ok);
 
-    const ScreenPicture& asking = sim.screen_at(at(501) - 1);
-    EXPECT_EQ(row_text(asking, 10), "?     " + long_answer.substr(0, 74));
-    EXPECT_EQ(row_text(asking, 11), long_answer.substr(74));
+    EXPECT_EQ(picture_text(sim.screen_at(at(501) - 1)),
+              screen({question_1, {"?     " + long_answer.substr(0, 74), long_answer.substr(74)}}));
 
+    // "DU " leaves too little of its row for the answer, which starts on the next one.
     const ScreenPicture& second = sim.screen_at(at(600) - 1);
-    EXPECT_EQ(row_text(second, 8), "DU");
-    EXPECT_EQ(row_text(second, 9), long_answer.substr(0, 80));
-    EXPECT_EQ(row_text(second, 10), long_answer.substr(80));
-    EXPECT_EQ(row_text(second, 11), "");
-    EXPECT_EQ(row_text(second, 12), q2_tease);
-    EXPECT_EQ(row_text(second, 18), q2_hint);
+    EXPECT_EQ(picture_text(second),
+              screen({question_2_lead,
+                      {"DU", long_answer.substr(0, 80), long_answer.substr(80)},
+                      question_2_rest,
+                      {"?"}}));
     EXPECT_EQ(second.cursor.row, 19);
 }
 
@@ -116,10 +104,12 @@ TEST(Questions, TheKeyThatEndsTheOneSecondWaitGoesIntoTheSecondAnswer) {
     sim.tap_char(at(505), 'z');  // within the 18 ticks of the wait
     answer_the_rest(sim);
     EXPECT_EQ(run_on_sim(sim), exit_ok);
-    const ScreenPicture& during = sim.screen_at(at(505));
-    EXPECT_EQ(row_text(during, 11), q2_lead_3);  // the page went on at once
-    EXPECT_EQ(row_text(sim.screen_at(at(600) - 1), 17), "? z");
-    EXPECT_EQ(row_text(sim.screen_at(at(700) - 1), 17), "? z1");
+    // The page went on at once, and its answer line took the z.
+    const std::string with_z = screen({question_2_lead, {"DU KILL"}, question_2_rest, {"? z"}});
+    EXPECT_EQ(picture_text(sim.screen_at(at(505))), with_z);
+    EXPECT_EQ(picture_text(sim.screen_at(at(600) - 1)), with_z);
+    EXPECT_EQ(picture_text(sim.screen_at(at(700) - 1)),
+              screen({question_2_lead, {"DU KILL"}, question_2_rest, {"? z1"}}));
 }
 
 TEST(Questions, CtrlBreakDuringAWaitActsAtTheNextAnswerLineAfterItsQueuedKeys) {
@@ -128,13 +118,13 @@ TEST(Questions, CtrlBreakDuringAWaitActsAtTheNextAnswerLineAfterItsQueuedKeys) {
     sim.ctrl_tap(at(400), Key::scroll_lock);  // the Ctrl press ends the fourth wait
     sim.tap_char(at(500), 'q');               // dismisses "Hit any key ..."
     EXPECT_EQ(run_on_sim(sim), exit_ok);
+    const std::string report =
+        screen({question_1, {"?    *Break*", "Hit any key to return to system"}});
     const ScreenPicture& reported = sim.screen_at(at(500) - 1);
-    EXPECT_EQ(row_text(reported, 10), "?    *Break*");
-    EXPECT_EQ(row_text(reported, 11), "Hit any key to return to system");
+    EXPECT_EQ(picture_text(reported), report);
     EXPECT_FALSE(reported.cursor.visible);
     const ScreenPicture& last = sim.screen();
-    EXPECT_EQ(row_text(last, 11), "Hit any key to return to system");
-    EXPECT_EQ(row_text(last, 12), "");  // the key is not shown
+    EXPECT_EQ(picture_text(last), report);  // the key is not shown
     EXPECT_EQ(last.cursor, (Cursor{12, 1, true, CursorShape::normal}));
 }
 
@@ -147,10 +137,8 @@ TEST(Questions, CtrlCWritesBreakBehindTheTypedText) {
     sim.ctrl_tap(at(500), Key::letter, typed(3));
     sim.tap_char(at(600), 'q');
     EXPECT_EQ(run_on_sim(sim), exit_ok);
-    const ScreenPicture& last = sim.screen();
-    EXPECT_EQ(row_text(last, 10), "?     KILL*Break*");
-    EXPECT_EQ(row_text(last, 11), "Hit any key to return to system");
-    EXPECT_EQ(row_text(last, 12), "");
+    EXPECT_EQ(picture_text(sim.screen()),
+              screen({question_1, {"?     KILL*Break*", "Hit any key to return to system"}}));
 }
 
 }  // namespace

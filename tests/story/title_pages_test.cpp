@@ -1,12 +1,13 @@
+#include <cstdio>
+
 #include "sim_fixture.hpp"
 #include "story/rows.hpp"
+#include "story/story_pictures.hpp"
 
 namespace kax::test {
 namespace {
 
 using namespace rows;
-
-constexpr uint8_t red = 0x04;
 
 // Plays the whole story: 1-4 end the waits of pages 1-3, then three answers.
 struct StoryRun {
@@ -26,17 +27,60 @@ struct StoryRun {
     const ScreenPicture& page_before(uint64_t time) const { return sim.screen_at(time - 1); }
 };
 
-void expect_rows(const ScreenPicture& p, int first, const std::vector<const std::string*>& rows,
-                 const char* page) {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const int r = first + static_cast<int>(i);
-        const std::string& row = *rows[i];
-        EXPECT_EQ(row_bytes(p, r), row + std::string(80 - row.size(), ' ')) << page << " row " << r;
-        for (std::size_t c = 1; c <= row.size(); ++c) {
-            ASSERT_EQ(attribute_at(p, r, static_cast<int>(c)), red)
-                << page << " row " << r << " col " << c;
+// The colours of the grid, a row a line, as runs of one attribute: "04x73 07x7" is 73 cells
+// of 0x04 (red on black), then 7 of 0x07.
+std::string colour_picture(const ScreenPicture& p) {
+    std::string out;
+    for (int r = 1; r <= screen_rows; ++r) {
+        const char* separator = "";
+        for (int c = 1; c <= screen_columns;) {
+            const uint8_t attribute = attribute_at(p, r, c);
+            int run = 0;
+            for (; c <= screen_columns && attribute_at(p, r, c) == attribute; ++c) ++run;
+            char text[16];
+            std::snprintf(text, sizeof text, "%s%02Xx%d", separator, attribute, run);
+            out += text;
+            separator = " ";
         }
+        out += '\n';
     }
+    return out;
+}
+
+// Red where page 1 printed, trailing spaces included; the start-up clears, which came before
+// the colour change, left 0x07 everywhere else.
+const std::string title_colours =
+    "04x73 07x7\n"
+    "04x74 07x6\n"
+    "04x75 07x5\n"
+    "04x73 07x7\n"
+    "04x75 07x5\n"
+    "04x73 07x7\n"
+    "04x73 07x7\n"
+    "04x73 07x7\n"
+    "04x73 07x7\n"
+    "04x73 07x7\n"
+    "04x73 07x7\n"
+    "04x73 07x7\n"
+    "04x73 07x7\n"
+    "04x73 07x7\n"
+    "04x73 07x7\n"
+    "04x73 07x7\n"
+    "04x73 07x7\n"
+    "04x75 07x5\n"
+    "04x74 07x6\n"
+    "04x73 07x7\n"
+    "04x25 07x55\n"
+    "07x80\n"
+    "07x80\n"
+    "07x80\n"
+    "07x80\n";
+
+// From the first clear in red on, the whole screen is red.
+std::string all_red() {
+    std::string out;
+    for (int r = 1; r <= screen_rows; ++r) out += "04x80\n";
+    return out;
 }
 
 TEST(TitleRows, LengthsAndFixedColumns) {
@@ -90,51 +134,37 @@ TEST(TitleRows, TheLogoInkStaysInItsCellsAndSpansThem) {
 TEST(TitlePages, EachPageAsDrawnDuringItsWait) {
     StoryRun run;
     EXPECT_EQ(run.status, exit_ok);
-
-    const ScreenPicture& title = run.page_before(system_ticks(100));
-    expect_rows(title, 1, {&shade_dark,  &shade_medium,  &shade_light, &frame_top,    &credit_maker,
-                           &frame_blank, &credit_author, &frame_blank, &frame_blank,  &logo_1,
-                           &logo_2,      &logo_3,        &logo_4,      &logo_5,       &logo_6,
-                           &tagline,     &frame_bottom,  &shade_light, &shade_medium, &shade_dark,
-                           &spacer},
-                "title");
-    for (int r = 22; r <= 25; ++r) EXPECT_EQ(row_text(title, r), "") << r;
-    // The start-up clears came before the colour change: untouched cells keep 0x07.
-    EXPECT_EQ(attribute_at(title, 22, 1), 0x07);
-    EXPECT_EQ(attribute_at(title, 1, 74), 0x07);
-    EXPECT_EQ(attribute_at(title, 5, 75), red);  // the credit row's two trailing spaces
-    EXPECT_EQ(title.cursor, (Cursor{22, 1, false, CursorShape::normal}));
-
-    const ScreenPicture& briefing_page = run.page_before(system_ticks(200));
-    expect_rows(briefing_page, 1,
-                {&shade_dark, &shade_medium, &shade_light, &briefing, &shade_light, &shade_medium,
-                 &shade_dark, &spacer},
-                "briefing");
-    EXPECT_EQ(attribute_at(briefing_page, 22, 1), red);  // cleared in red from here on
-    EXPECT_EQ(briefing_page.cursor.row, 9);
-
-    const ScreenPicture& weapons = run.page_before(system_ticks(300));
-    expect_rows(weapons, 4, {&briefing}, "weapons: the briefing stays");
-    expect_rows(weapons, 9,
-                {&shade_dark, &shade_medium, &shade_light, &weapon_question, &empty, &weapon_1,
-                 &weapon_2, &weapon_3, &weapon_4, &shade_light, &shade_medium, &shade_dark},
-                "weapons");
-    EXPECT_EQ(weapons.cursor.row, 21);
-
-    const ScreenPicture& problems = run.page_before(system_ticks(400));
-    expect_rows(problems, 1,
-                {&shade_dark, &shade_medium, &shade_light, &empty, &problem_intro,
-                 &problem_question, &empty, &problem_1, &problem_2, &problem_3},
-                "problems");
-    EXPECT_EQ(row_text(problems, 11), "");
-    EXPECT_EQ(problems.cursor.row, 11);
-    EXPECT_EQ(problems.cursor.column, 1);
+    struct Shown {
+        const char* name;
+        uint64_t key_time;  // when the key that ends the page's wait comes
+        std::string picture;
+        std::string colours;
+        Cursor cursor;
+    };
+    const Shown shown[] = {
+        {"title", 100, pages::screen({pages::title}), title_colours, {22, 1}},
+        {"briefing", 200, pages::screen({pages::briefing}), all_red(), {9, 1}},
+        {"weapons, the briefing stays",
+         300,
+         pages::screen({pages::briefing, {""}, pages::weapons}),
+         all_red(),
+         {21, 1}},
+        {"problems", 400, pages::screen({pages::problems}), all_red(), {11, 1}},
+    };
+    for (const Shown& page : shown) {
+        const ScreenPicture& p = run.page_before(system_ticks(page.key_time));
+        EXPECT_EQ(picture_text(p), page.picture) << page.name;
+        EXPECT_EQ(colour_picture(p), page.colours) << page.name;
+        EXPECT_EQ(p.cursor, page.cursor) << page.name;
+    }
 }
 
 TEST(TitlePages, TheKeysThatEndedTheWaitsAreTheFirstAnswerInOrder) {
     StoryRun run;
     EXPECT_EQ(run.status, exit_ok);
-    EXPECT_EQ(row_text(run.page_before(system_ticks(700)), 8), "DU 1234KILL");
+    EXPECT_EQ(
+        picture_text(run.page_before(system_ticks(700))),
+        pages::screen({pages::question_2_lead, {"DU 1234KILL"}, pages::question_2_rest, {"? 1"}}));
 }
 
 }  // namespace

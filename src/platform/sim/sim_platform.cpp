@@ -2,33 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/cp437.hpp"
+#include "platform/pc_keyboard.hpp"
+#include "text/cp437.hpp"
 
 namespace kax {
-
-namespace {
-
-Key key_of_byte(uint8_t byte) {
-    switch (byte) {
-        case 13:
-            return Key::enter;
-        case 8:
-            return Key::backspace;
-        case 9:
-            return Key::tab;
-        case 27:
-            return Key::escape;
-        case ' ':
-            return Key::space;
-        default:
-            break;
-    }
-    if (byte >= '0' && byte <= '9') return Key::digit;
-    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')) return Key::letter;
-    return Key::other;
-}
-
-}  // namespace
 
 SimPlatform::SimPlatform() : platform_{*this, *this, *this, *this, *this, *this, *this, *this} {}
 
@@ -52,7 +29,10 @@ void SimPlatform::tap(uint64_t time, Key key, std::optional<Keystroke> stroke) {
 }
 
 void SimPlatform::tap_char(uint64_t time, uint8_t character) {
-    tap(time, key_of_byte(character), typed(character));
+    const char32_t sent = character < 0x80 ? character : cp437_to_unicode[character];
+    std::vector<KeyOutput> keys;
+    pc_key_outputs(pc_character_action(sent), keys);
+    for (const KeyOutput& k : keys) tap(time, k.event.key, k.stroke);
 }
 
 void SimPlatform::type(uint64_t time, std::string_view bytes) {

@@ -41,8 +41,10 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     // --- Scripting key events at a virtual time ---
     void key_down(uint64_t time, Key key, std::optional<Keystroke> stroke = std::nullopt);
     void key_up(uint64_t time, Key key);
-    // Press and release; a character key makes the keystroke of its byte.
+    // Press and release, with the keystroke given.
     void tap(uint64_t time, Key key, std::optional<Keystroke> stroke = std::nullopt);
+    // The press and release a terminal's byte stands for, and the keystroke the PC keyboard
+    // makes of it (3 is Ctrl+C, 'A' Shift+A); a byte above 0x7F is its code page 437 glyph.
     void tap_char(uint64_t time, uint8_t character);
     // Each byte tapped in turn (13 is Enter, 8 Backspace, 9 Tab, 27 Esc).
     void type(uint64_t time, std::string_view bytes);

@@ -5,23 +5,16 @@
 // bytes typed before the push) still decodes as legacy input. Pure: no I/O, no clock (the
 // caller times the ESC).
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "platform/keys.hpp"
+#include "platform/pc_keyboard.hpp"
 
 namespace kax {
 
-struct DecodedKey {
-    KeyEvent event;
-    std::optional<Keystroke> stroke;  // none for a character without a code page 437 form
-    bool operator==(const DecodedKey& o) const {
-        return event.key == o.event.key && event.release == o.event.release &&
-               event.ctrl == o.event.ctrl && event.alt == o.event.alt && stroke == o.stroke;
-    }
-};
+// A key event and its keystroke, if it makes one (a character code page 437 lacks makes none).
+using DecodedKey = KeyOutput;
 
 // Which modifier keys are down, from their own press and release events.
 struct ModifiersHeld {

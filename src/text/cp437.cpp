@@ -1,7 +1,9 @@
 // Code page 437 as Unicode, one entry a byte: byte = code point  # glyph name.
-#include "platform/cp437.hpp"
+#include "text/cp437.hpp"
 
 #include <algorithm>
+
+#include "text/utf8.hpp"
 
 namespace kax {
 
@@ -275,48 +277,32 @@ std::optional<uint8_t> unicode_to_cp437(char32_t code_point) {
 }
 
 std::string cp437_utf8(uint8_t byte) {
-    const char32_t cp = cp437_to_unicode[byte];
     std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    append_utf8(out, cp437_to_unicode[byte]);
     return out;
 }
 
 std::string cp437_to_utf8(const std::string& bytes) {
     std::string out;
-    for (const char c : bytes) out += cp437_utf8(static_cast<uint8_t>(c));
+    for (const char c : bytes) append_utf8(out, cp437_to_unicode[static_cast<uint8_t>(c)]);
     return out;
 }
 
 std::string utf8_to_cp437(std::string_view utf8) {
     std::string out;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<uint8_t>(utf8[i]);
-        const std::size_t length = lead < 0x80    ? 1
-                                   : lead >= 0xF0 ? 4
-                                   : lead >= 0xE0 ? 3
-                                   : lead >= 0xC0 ? 2
-                                                  : 0;
-        char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-        bool valid = length > 0 && i + length <= utf8.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<uint8_t>(utf8[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            cp = (cp << 6) | (next & 0x3F);
+    Utf8Decoder decoder;
+    auto add = [&](std::optional<uint8_t> byte) { out += byte ? static_cast<char>(*byte) : '?'; };
+    for (const char c : utf8) {
+        char32_t code_point = 0;
+        Utf8Step step = utf8_feed(decoder, static_cast<uint8_t>(c), code_point);
+        if (step == Utf8Step::broken) {
+            add(std::nullopt);
+            step = utf8_feed(decoder, static_cast<uint8_t>(c), code_point);
         }
-        const std::optional<uint8_t> byte = valid ? unicode_to_cp437(cp) : std::nullopt;
-        out += byte ? static_cast<char>(*byte) : '?';
-        i += valid ? length : 1;
+        if (step == Utf8Step::character) add(unicode_to_cp437(code_point));
+        if (step == Utf8Step::malformed) add(std::nullopt);
     }
+    if (utf8_pending(decoder)) add(std::nullopt);  // cut short at the end
     return out;
 }
 
