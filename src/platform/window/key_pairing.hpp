@@ -25,6 +25,7 @@ struct SdlKeyInput {
     bool repeat = false;     // an auto-repeat key down
     uint16_t modifiers = 0;  // SDL_Keymod with the event: its own key already counted in
     std::string text;        // the UTF-8 of a text event
+    bool operator==(const SdlKeyInput&) const = default;
 };
 
 // The fields of an SDL event the pairing reads; none for an event of no concern to it.
