@@ -4,7 +4,8 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # Debian packages the build and the tests need; the benchmarks and the fuzzers add theirs.
-PACKAGES := g++ cmake make pkg-config libgtest-dev libgmock-dev libvterm-dev libsdl2-dev tmux
+PACKAGES := g++ cmake make pkg-config libgtest-dev libgmock-dev libvterm-dev libsdl2-dev tmux \
+  zlib1g-dev console-data
 BENCH_PACKAGES := libbenchmark-dev python3
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
