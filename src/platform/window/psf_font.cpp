@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace kax {
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace kax {
 namespace {
