@@ -150,7 +150,11 @@ StartCursor TerminalPlatform::start_cursor() {
     StartCursor start{};
     if (tty_ < 0 || !queries_allowed()) return start;
     save_break_check();
-    set_attributes(tty_, TCSANOW, raw_from(*found_));
+    if (!found_) return start;
+    raw_ = raw_from(*found_);
+    // Armed before the first change, so a signal while the replies are awaited restores.
+    arm_restore();
+    set_attributes(tty_, TCSANOW, raw_);
     std::string queries(cursor_position_query);
     if (keyboard_query_allowed()) queries += keyboard_flags_query;
     queries += device_attributes_query;

@@ -1,0 +1,50 @@
+// The endings that come from outside the game: a hang-up with the terminal still open, and
+// a signal while the terminal is still being asked at start. Each gives the terminal back.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "e2e/kitty_play.hpp"
+
+namespace kax::test {
+namespace {
+
+bool raw_on(PtyRun& run) {
+    return !same_termios(run.termios_now(), run.termios_at_start());
+}
+
+TEST(TerminalEndingsEndToEnd, HangUpWithTheTerminalOpenHandsItBackWhole) {
+    for (const PtyOptions& options : {PtyOptions{}, kitty_terminal}) {
+        SCOPED_TRACE(options.term);
+        const auto keys = [&options](std::string_view s) {
+            return options.kitty_keyboard ? kitty_keys(s) : std::string(s);
+        };
+        PtyRun run(KAX_BINARY, options);
+        ASSERT_NO_FATAL_FAILURE(play_to_briefing(run, keys(" ")));
+        run.signal(SIGHUP);  // kill -HUP from another shell
+        EXPECT_EQ(exit_code(run), 128 + SIGHUP);
+        EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
+        EXPECT_TRUE(run.keyboard_stack().empty());
+        EXPECT_TRUE(run.screen().cursor_visible());
+        EXPECT_TRUE(run.screen_autowraps());
+    }
+}
+
+// A terminal that answers no query keeps the start waiting for its replies in raw mode.
+TEST(TerminalEndingsEndToEnd, ASignalWhileTheStartAsksTheTerminalRestoresIt) {
+    PtyOptions silent;
+    silent.answers_queries = false;
+    for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(sig);
+        PtyRun run(KAX_BINARY, silent);
+        ASSERT_TRUE(run.wait_for([&run](const VtermScreen&) { return raw_on(run); }));
+        run.signal(sig);
+        EXPECT_EQ(exit_code(run), 128 + sig);
+        EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
+        EXPECT_TRUE(run.screen().cursor_visible());
+    }
+}
+
+}  // namespace
+}  // namespace kax::test
