@@ -1,5 +1,6 @@
-// The endings that come from outside the game: a hang-up with the terminal still open, and
-// a signal while the terminal is still being asked at start. Each gives the terminal back.
+// The endings that come from outside the game: a hang-up with the terminal still open, a
+// signal while the terminal is still being asked at start, and a terminal that goes away
+// without a hang-up signal. Each gives the terminal back as far as it is still there.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -44,6 +45,19 @@ TEST(TerminalEndingsEndToEnd, ASignalWhileTheStartAsksTheTerminalRestoresIt) {
         EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
         EXPECT_TRUE(run.screen().cursor_visible());
     }
+}
+
+// A terminal that is not the controlling one sends no SIGHUP when it goes: the input
+// reaches its end instead.
+TEST(TerminalEndingsEndToEnd, ATerminalGoneWithoutAHangUpSignalEndsAsAHangUp) {
+    PtyOptions options;
+    options.session = Session::no_controlling_terminal;
+    PtyRun run(KAX_BINARY, options);
+    ASSERT_NO_FATAL_FAILURE(expect_page(run, 1, pages::title));
+    run.hang_up();
+    const std::optional<int> status = run.wait_exit();
+    ASSERT_TRUE(status.has_value()) << "still waiting for keys";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGHUP) << *status;
 }
 
 }  // namespace

@@ -173,4 +173,8 @@ void disarm_terminal_restore() {
     signal_record.armed = false;
 }
 
+void end_as_hung_up() {
+    on_ending_signal(SIGHUP);
+}
+
 }  // namespace kax
