@@ -14,6 +14,7 @@
 
 #include "platform/terminal/key_decoder.hpp"
 #include "platform/terminal/kitty_keys.hpp"
+#include "platform/terminal/terminal_charset.hpp"
 #include "platform/terminal/terminal_signals.hpp"
 
 namespace kax {
@@ -143,6 +144,7 @@ TerminalPlatform::TerminalPlatform()
       platform_{*this, *this, *this, waiter_, tone_, streams_, printer_, *this} {
     painter_.mode = colour_mode_for_terminal();
     painter_.blink_by_timer = blink_by_timer_for_terminal();
+    painter_.ascii_only = locale_wants_ascii();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
         wake_read_ = fds[0];
