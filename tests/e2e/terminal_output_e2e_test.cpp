@@ -1,12 +1,17 @@
-// What kax sends a terminal of another character set than UTF-8: plain ASCII.
+// What kax sends a terminal beyond the pages themselves: plain ASCII for an 8-bit
+// terminal, and no flood of bells for a burst of refused bytes.
 #include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "e2e/kitty_play.hpp"
+#include "e2e/redirected_run.hpp"
 
 namespace kax::test {
 namespace {
+
+constexpr uint8_t bell = 0x07;
 
 std::size_t bytes_above_ascii(const PtyRun& run) {
     std::size_t count = 0;
@@ -49,6 +54,26 @@ TEST(TerminalOutputEndToEnd, TheDefaultLocalesKeepUtf8) {
         PtyRun run(KAX_BINARY, options);
         expect_page(run, 1, pages::title);
     }
+}
+
+// A line of 100,000 bytes on standard input, shown on the terminal: all but 255 of them
+// are refused, thousands of bells between two frames.
+TEST(TerminalOutputEndToEnd, ABurstOfRefusedBytesRingsOneBell) {
+    const std::string answers = temp_path("long_answer");
+    std::ofstream(answers, std::ios::binary) << std::string(100'000, 'x') << "\r1\rBEER\r";
+    PtyOptions options;
+    options.input_file = answers.c_str();
+    PtyRun run(KAX_BINARY, options);
+    ASSERT_NO_FATAL_FAILURE(play_to_briefing(run, " "));
+    run.send(" ");
+    ASSERT_NO_FATAL_FAILURE(expect_row(run, 12, rows::weapon_question));
+    run.send(" ");
+    ASSERT_NO_FATAL_FAILURE(expect_row(run, 6, rows::problem_question));
+    run.send(" ");  // the first answer line reads the long line
+    ASSERT_TRUE(run.wait_for_row(11, std::string(80, 'x'))) << run.dump();  // the answer shown
+    settle(run, std::chrono::milliseconds(100));
+    EXPECT_EQ(run.received_of(bell), 1u);
+    ::unlink(answers.c_str());
 }
 
 }  // namespace

@@ -226,6 +226,7 @@ void TerminalPlatform::write_tty(std::string_view bytes) {
 
 void TerminalPlatform::present(const ScreenPicture& picture) {
     std::lock_guard lock(display_mutex_);
+    bell_rung_ = false;
     last_picture_ = picture;
     if (tty_ < 0) return;
     drew_ = true;
@@ -270,8 +271,10 @@ void TerminalPlatform::redraw_whole(bool taken_again) {
 
 // --- Bell ----------------------------------------------------------------------------
 
+// One bell between two presents: a burst of refused keys rings thousands of times.
 void TerminalPlatform::beep() {
     std::lock_guard lock(display_mutex_);
+    if (std::exchange(bell_rung_, true)) return;
     write_tty(bell_byte);
 }
 

@@ -71,6 +71,7 @@ class TerminalPlatform final : Display, Bell, Keyboard, Process {
     ScreenPainter painter_;
     std::optional<ScreenPicture> last_picture_;
     bool drew_ = false;                       // anything was drawn: the hand-back sequence is owed
+    bool bell_rung_ = false;                  // a BEL went out since the last present
     std::atomic<bool> blink_running_{false};  // the input thread redraws blinking cells
 
     int wake_read_ = -1;  // the self-pipe of signals and shutdown
