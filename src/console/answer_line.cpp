@@ -173,19 +173,24 @@ void apply_pending(Runtime& rt, AnswerLine& line) {
     apply_bytes(rt, line, group);
 }
 
+// Bytes that would pass the limit are refused with the bell; those before them are taken,
+// so the line always holds a beginning of what was typed, never a splice of it.
 void apply_bytes(Runtime& rt, AnswerLine& line, std::string_view bytes) {
     const std::size_t length = line.text.size();
     const std::size_t at = line.position;
-    if (line.insert) {
-        if (length + bytes.size() > answer_limit) return put_char(rt, bell_code);
-        line.text.insert(at, bytes);
-    } else {
-        const std::size_t beyond = at + bytes.size() > length ? at + bytes.size() - length : 0;
-        if (beyond > 0 && length + beyond > answer_limit) return put_char(rt, bell_code);
-        line.text.replace(at, bytes.size(), bytes);
+    // Overwriting lengthens the line only past its end: room up to the limit from `at`.
+    const std::size_t room = answer_limit - (line.insert ? length : at);
+    const std::string_view taken = bytes.substr(0, room);
+    if (!taken.empty()) {
+        if (line.insert) {
+            line.text.insert(at, taken);
+        } else {
+            line.text.replace(at, taken.size(), taken);
+        }
+        line.position = at + taken.size();
+        refresh(rt, line, at, at, length);
     }
-    line.position = at + bytes.size();
-    refresh(rt, line, at, at, length);
+    if (taken.size() < bytes.size()) put_char(rt, bell_code);
 }
 
 void move_to_end(Runtime& rt, AnswerLine& line) {

@@ -133,10 +133,13 @@ const KeyCase key_cases[] = {
     {"Right at the end of a full line bells", full, 255, {key(Key::right)}, full, 255, false, 1},
     {"Tab at the end of a full line bells", full, 255, {ch(9)}, full, 255, false, 1},
     {"A full line bells in insert mode anywhere", full, 3, {ins, ch('y')}, full, 3, true, 1},
-    {"A group that would pass the limit is dropped whole", std::string(250, 'x'), 250,
-     typing("abcdef"), std::string(250, 'x'), 250, false, 1},
-    {"A group that just fits", std::string(250, 'x'), 250,
-     typing("abcde"), std::string(250, 'x') + "abcde", 255, false, 0},
+    {"A group that would pass the limit is taken up to it", std::string(250, 'x'), 250,
+     typing("abcdef"), std::string(250, 'x') + "abcde", 255, false, 1},
+    {"In insert mode too", std::string(250, 'x'), 2,
+     {ins, ch('a'), ch('b'), ch('c'), ch('d'), ch('e'), ch('f')},
+     "xxabcde" + std::string(248, 'x'), 7, true, 1},
+    {"A group that just fits", std::string(250, 'x'), 250, typing("abcde"),
+     std::string(250, 'x') + "abcde", 255, false, 0},
 };
 // clang-format on
 

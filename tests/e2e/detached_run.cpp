@@ -12,15 +12,11 @@
 
 namespace kax::test {
 
-namespace {
-
 std::string temp_path(const char* name) {
     static std::atomic<int> runs{0};
     return std::string(::testing::TempDir()) + "kax_" + name + "_" + std::to_string(::getpid()) +
            "_" + std::to_string(runs++);
 }
-
-}  // namespace
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -51,6 +47,10 @@ Ended run_detached(const std::string& program, const Detached& how) {
         ::dup2(in, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
+        for (const std::string& setting : how.environment) {
+            const std::size_t equals = setting.find('=');
+            ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }

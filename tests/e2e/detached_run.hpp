@@ -7,9 +7,10 @@
 namespace kax::test {
 
 struct Detached {
-    std::vector<std::string> arguments{};  // after the program's name
-    std::string input{};                   // the bytes of standard input
-    int output_fd = -1;                    // standard output to this descriptor, not to a file
+    std::vector<std::string> arguments{};    // after the program's name
+    std::string input{};                     // the bytes of standard input
+    int output_fd = -1;                      // standard output to this descriptor, not to a file
+    std::vector<std::string> environment{};  // NAME=value, set for the program
 };
 
 struct Ended {
@@ -22,6 +23,8 @@ struct Ended {
 Ended run_detached(const std::string& program, const Detached& how = {});
 
 std::string read_file(const std::string& path);
+// A path in the test's temporary folder, new for every call.
+std::string temp_path(const char* name);
 
 // A whole game's answers, and the bytes kax writes to a redirected standard output for them.
 inline constexpr char whole_game_answers[] = "KILL\r1\rBEER\r";

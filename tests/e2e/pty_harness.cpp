@@ -30,10 +30,28 @@ void no_core_files() {
     ::setrlimit(RLIMIT_CORE, &none);
 }
 
+// The program's own settings, then the program itself.
+[[noreturn]] void exec_program(char* const argv[], const PtyOptions& options) {
+    ::setenv("TERM", options.term, 1);
+    for (const std::string& setting : options.environment) {
+        const std::size_t equals = setting.find('=');
+        ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
+    if (options.input_file != nullptr) {
+        const int in = ::open(options.input_file, O_RDONLY);
+        ::dup2(in, STDIN_FILENO);
+        ::close(in);
+    }
+    no_core_files();
+    ::execv(argv[0], argv);
+    ::_exit(127);
+}
+
 // The session leader: waits for the program like a job-control shell and ends as it ends.
-[[noreturn]] void lead_session(pid_t program, int report, int control) {
+// A program started in the background never gets the terminal.
+[[noreturn]] void lead_session(pid_t program, bool foreground, int report, int control) {
     ::setpgid(program, program);
-    ::tcsetpgrp(STDIN_FILENO, program);
+    if (foreground) ::tcsetpgrp(STDIN_FILENO, program);
     [[maybe_unused]] ssize_t n = ::write(report, &program, sizeof program);
     for (;;) {
         int status = 0;
@@ -65,7 +83,8 @@ void no_core_files() {
 
 }  // namespace
 
-PtyRun::PtyRun(const char* program, PtyOptions options) : kitty_(options.kitty_keyboard) {
+PtyRun::PtyRun(const char* program, PtyOptions options)
+    : kitty_(options.kitty_keyboard), answers_queries_(options.answers_queries) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -80,20 +99,26 @@ PtyRun::PtyRun(const char* program, PtyOptions options) : kitty_(options.kitty_k
     pid_ = ::fork();
     if (pid_ == 0) {
         ::close(master_);
+        if (options.session == Session::no_controlling_terminal) {
+            ::setsid();  // the slave was opened before: it does not become the terminal
+            for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(slave_, fd);
+            ::close(slave_);
+            const pid_t self = ::getpid();
+            [[maybe_unused]] const ssize_t n = ::write(report[1], &self, sizeof self);
+            exec_program(argv.data(), options);
+        }
+        const bool foreground = options.session == Session::foreground;
         const int child_slave = ::dup(slave_);
-        ::login_tty(child_slave);  // new session, the pty as controlling terminal and stdio
-        ::setenv("TERM", options.term, 1);
+        ::login_tty(child_slave);    // new session, the pty as controlling terminal and stdio
         ::signal(SIGTTOU, SIG_IGN);  // the leader moves the foreground about
-        no_core_files();
         const pid_t child = ::fork();
         if (child == 0) {
             ::setpgid(0, 0);
-            ::tcsetpgrp(STDIN_FILENO, ::getpid());
+            if (foreground) ::tcsetpgrp(STDIN_FILENO, ::getpid());
             ::signal(SIGTTOU, SIG_DFL);
-            ::execv(program, argv.data());
-            ::_exit(127);
+            exec_program(argv.data(), options);
         }
-        lead_session(child, report[1], control[0]);
+        lead_session(child, foreground, report[1], control[0]);
     }
     ::close(report[1]);
     ::close(control[0]);
@@ -131,6 +156,13 @@ void PtyRun::send(std::string_view keys) {
 
 void PtyRun::signal(int sig) {
     ::kill(program_pid_ > 0 ? program_pid_ : pid_, sig);
+}
+
+void PtyRun::hang_up() {
+    for (int* fd : {&master_, &slave_}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
 }
 
 bool PtyRun::wait_stopped(std::chrono::milliseconds deadline) {
@@ -177,7 +209,7 @@ void PtyRun::take_output(std::string_view bytes) {
         screen_.feed(std::string_view(data).substr(fed, end - fed));
         fed = end;
         const std::string replies = screen_.replies();
-        if (!replies.empty()) send(replies);
+        if (!replies.empty() && answers_queries_) send(replies);
     };
     if (kitty_) {
         std::size_t at = 0;
@@ -215,6 +247,7 @@ void PtyRun::pump(int timeout_ms) {
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n <= 0) break;
         received_ += static_cast<std::size_t>(n);
+        for (ssize_t i = 0; i < n; ++i) ++received_bytes_[static_cast<uint8_t>(buffer[i])];
         take_output(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
 }

@@ -3,7 +3,9 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,12 +18,23 @@ namespace kax::test {
 
 inline constexpr auto screen_deadline = std::chrono::seconds(5);
 
+// How the program is started on the pty.
+enum class Session {
+    foreground,  // in a process group of its own, given the terminal, as a shell would
+    background,  // in a process group of its own, the leader keeping the terminal (`kax &`)
+    no_controlling_terminal,  // a session of its own with the pty as its stdio (`setsid kax`)
+};
+
 struct PtyOptions {
     const char* term = "xterm-256color";
     // Play a terminal with the kitty keyboard protocol: answer its flags query and keep the
     // stack of pushed flags (libvterm knows nothing of it).
     bool kitty_keyboard = false;
     std::vector<std::string> arguments{};  // given to the program after its name
+    Session session = Session::foreground;
+    bool answers_queries = true;                // false: a terminal that answers no query at all
+    const char* input_file = nullptr;           // standard input from this file, not the terminal
+    std::vector<std::string> environment = {};  // NAME=value, set for the program
 };
 
 class PtyRun {
@@ -37,6 +50,8 @@ class PtyRun {
 
     void send(std::string_view keys);
     void signal(int sig);  // to the program itself
+    // The terminal goes away: the pty is closed on this side.
+    void hang_up();
 
     // Job control: true once the program has stopped and the leader holds the terminal.
     bool wait_stopped(std::chrono::milliseconds deadline = screen_deadline);
@@ -60,10 +75,13 @@ class PtyRun {
     std::optional<int> wait_exit(std::chrono::milliseconds deadline = screen_deadline);
 
     const VtermScreen& screen() const { return screen_; }
+    bool screen_autowraps() { return screen_.autowraps(); }  // writes on the screen: ask last
     std::string dump() const;  // the screen as text, for failure messages
     const termios& termios_at_start() const { return before_; }
     termios termios_now() const;
     std::size_t bytes_received() const { return received_; }
+    // How many of the bytes received had this value.
+    std::size_t received_of(uint8_t byte) const { return received_bytes_[byte]; }
 
   private:
     void pump(int timeout_ms);
@@ -77,6 +95,7 @@ class PtyRun {
     int report_fd_ = -1;   // from the leader: the program's pid, then 's' at each stop
     int control_fd_ = -1;  // to the leader: 'c' to continue
     bool kitty_ = false;
+    bool answers_queries_ = true;
     std::vector<int> kitty_stack_;
     int kitty_pushes_ = 0;
     std::string at_pop_;
@@ -85,6 +104,7 @@ class PtyRun {
     termios before_{};
     VtermScreen screen_;
     std::size_t received_ = 0;
+    std::array<std::size_t, 256> received_bytes_{};
 };
 
 bool same_termios(const termios& a, const termios& b);

@@ -60,6 +60,12 @@ class VtermScreen {
         vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
         return {pos.row + 1, pos.col + 1};
     }
+    // Whether a glyph written behind the last column wraps to the next row (DECAWM). It
+    // writes on the screen: ask it last.
+    bool autowraps() {
+        feed("\x1b[2;1H \x1b[1;80H@@");
+        return glyph(2, 1) == U'@';
+    }
     int rows() const { return rows_; }
     int columns() const { return columns_; }
 

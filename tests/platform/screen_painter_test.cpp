@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/vterm_screen.hpp"
+#include "platform/terminal/ascii_glyphs.hpp"
 #include "text/cp437.hpp"
 
 namespace kax {
@@ -29,7 +30,9 @@ bool shows_blank_glyph(char32_t shown) {
     return shown == 0 || shown == U' ' || shown == U'\u00A0';
 }
 
-void expect_shows(const VtermScreen& vt, const ScreenPicture& p, int rows, int columns) {
+// With ascii_only the glyphs show as their ASCII stand-ins.
+void expect_shows(const VtermScreen& vt, const ScreenPicture& p, int rows, int columns,
+                  bool ascii_only = false) {
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= columns; ++c) {
             const Cell& cell = p.cells[cell_index(r, c)];
@@ -40,7 +43,9 @@ void expect_shows(const VtermScreen& vt, const ScreenPicture& p, int rows, int c
                 ASSERT_TRUE(shows_blank_glyph(vt.glyph(r, c))) << r << "," << c;
                 continue;
             }
-            ASSERT_EQ(vt.glyph(r, c), cp437_to_unicode[cell.glyph]) << r << "," << c;
+            const char32_t glyph =
+                ascii_only ? char32_t(cp437_ascii[cell.glyph]) : cp437_to_unicode[cell.glyph];
+            ASSERT_EQ(vt.glyph(r, c), glyph) << r << "," << c;
             ASSERT_EQ(vt.foreground(r, c), pc_palette[cell.attribute & 0x0F]) << r << "," << c;
             ASSERT_EQ(vt.cell(r, c).attrs.blink != 0, (cell.attribute & 0x80) != 0)
                 << r << "," << c;
@@ -61,6 +66,21 @@ TEST(ScreenPainter, WholeGridWithExactColoursAndNoControlBytes) {
     vt.feed(out);
     expect_shows(vt, p, screen_rows, screen_columns);
     EXPECT_FALSE(vt.cursor_visible());
+}
+
+// An 8-bit terminal reads the bytes 0x80-0x9F of UTF-8 as control codes.
+TEST(ScreenPainter, AsciiOnlySendsNoByteAboveTildeAndTheStandIns) {
+    ScreenPainter painter;
+    painter.ascii_only = true;
+    const ScreenPicture p = every_glyph_and_attribute();
+    const std::string out = paint(painter, p, TerminalSize{});
+    for (const char ch : out) {
+        const auto b = static_cast<uint8_t>(ch);
+        ASSERT_TRUE((b >= 0x20 && b <= 0x7E) || b == 0x1B) << "byte " << int(b);
+    }
+    VtermScreen vt;
+    vt.feed(out);
+    expect_shows(vt, p, screen_rows, screen_columns, true);
 }
 
 TEST(ScreenPainter, SendsOnlyWhatChanged) {

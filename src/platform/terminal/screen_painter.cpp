@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/terminal/ascii_glyphs.hpp"
 #include "text/cp437.hpp"
 
 namespace kax {
@@ -73,7 +74,11 @@ void append_move(std::string& out, int row, int column) {
     out += 'H';
 }
 
-void append_glyph(std::string& out, uint8_t glyph) {
+void append_glyph(std::string& out, uint8_t glyph, bool ascii_only) {
+    if (ascii_only) {
+        out += cp437_ascii[glyph];
+        return;
+    }
     const char32_t cp = cp437_to_unicode[glyph];
     // The table holds no control character; a stray one must still never reach the terminal.
     if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
@@ -122,8 +127,8 @@ bool pen_fits(const Pen& pen, const Cell& c) {
     return *pen.attribute == c.attribute;
 }
 
-std::size_t glyph_bytes(uint8_t glyph) {
-    return cp437_utf8(glyph).size();
+std::size_t glyph_bytes(uint8_t glyph, bool ascii_only) {
+    return ascii_only ? 1 : cp437_utf8(glyph).size();
 }
 
 // What one row of a paint needs to know about the cells.
@@ -133,6 +138,7 @@ struct RowPlan {
     int columns;           // how many of them the terminal shows
     int terminal_columns;  // the terminal's width
     bool may_erase_tail;   // erasing to the end of the line shows the right colour
+    bool ascii_only;       // glyphs as their ASCII stand-ins
 };
 
 bool needs_drawing(const RowPlan& row, int column) {
@@ -173,7 +179,7 @@ bool cheaper_to_write_through(const RowPlan& row, const Pen& pen, int r, int tar
     std::size_t bytes = 0;
     for (int c = pen.column; c < target; ++c) {
         if (!pen_fits(pen, row.cells[c - 1])) return false;
-        bytes += glyph_bytes(row.cells[c - 1].glyph);
+        bytes += glyph_bytes(row.cells[c - 1].glyph, row.ascii_only);
     }
     const std::size_t move_bytes = 4 + std::to_string(r).size() + std::to_string(target).size();
     return bytes < move_bytes;
@@ -196,7 +202,7 @@ void paint_row(std::string& out, Pen& pen, ColourMode mode, int r, const RowPlan
         move_pen(out, pen, r, c);
         const Cell& cell = row.cells[c - 1];
         set_pen(out, pen, mode, cell);
-        append_glyph(out, cell.glyph);
+        append_glyph(out, cell.glyph, row.ascii_only);
         advance_pen(pen, c, row);
         ++c;
     }
@@ -300,8 +306,8 @@ std::string paint(ScreenPainter& painter, const ScreenPicture& given, TerminalSi
         const bool may_erase_tail =
             size.columns <= screen_columns ||
             background_of(cells[columns - 1].attribute) == (picture.border & background_mask);
-        const RowPlan row{cells, whole ? nullptr : &painter.drawn->cells[cell_index(r, 1)], columns,
-                          size.columns, may_erase_tail};
+        const Cell* drawn = whole ? nullptr : &painter.drawn->cells[cell_index(r, 1)];
+        const RowPlan row{cells, drawn, columns, size.columns, may_erase_tail, painter.ascii_only};
         paint_row(out, pen, painter.mode, r, row);
     }
     // Reset colours before leaving: the terminal fills whatever it scrolls or erases with

@@ -24,6 +24,7 @@ struct TerminalSize {
 struct ScreenPainter {
     ColourMode mode = ColourMode::direct;
     bool blink_by_timer = false;         // the terminal does not show SGR 5: blink is drawn
+    bool ascii_only = false;             // an 8-bit terminal: ASCII stand-ins, no byte > 0x7E
     bool blink_hidden = false;           // with blink drawn: blinking cells show their background
     std::optional<ScreenPicture> drawn;  // what the terminal shows; none: unknown
     TerminalSize drawn_size;

@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_platform.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <time.h>
@@ -13,6 +14,7 @@
 
 #include "platform/terminal/key_decoder.hpp"
 #include "platform/terminal/kitty_keys.hpp"
+#include "platform/terminal/terminal_charset.hpp"
 #include "platform/terminal/terminal_signals.hpp"
 
 namespace kax {
@@ -28,15 +30,57 @@ constexpr std::string_view device_attributes_query = "\x1b[c";  // ends every qu
 constexpr std::string_view keyboard_flags_push = "\x1b[>27u";
 constexpr std::string_view keyboard_flags_pop = "\x1b[<u";
 constexpr std::string_view bell_byte = "\a";
+constexpr std::string_view cannot_draw_message =
+    "kax: this terminal cannot draw the game's screen (TERM=dumb)\n";
+constexpr int exit_status_start_failure = 1;
 
 // The terminal unless it belongs to another process group: from the background every
-// tcsetattr() would stop us with SIGTTOU, so a background run counts as no terminal.
-int open_terminal() {
-    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+// tcsetattr() would stop us with SIGTTOU, so a background run counts as no terminal. A
+// terminal that is not our controlling one (tcgetpgrp fails with ENOTTY) cannot stop us.
+int keep_if_ours(int fd) {
     if (fd < 0) return -1;
-    if (::tcgetpgrp(fd) != ::getpgrp()) {
-        ::close(fd);
-        return -1;
+    const pid_t foreground = ::tcgetpgrp(fd);
+    if (foreground == ::getpgrp() || (foreground < 0 && errno == ENOTTY)) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// The terminal on a standard stream, open for reading and writing.
+int open_stream_terminal(int stream) {
+    if (::isatty(stream) != 1) return -1;
+    if ((::fcntl(stream, F_GETFL) & O_ACCMODE) == O_RDWR) {
+        return ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
+    }
+    char name[PATH_MAX];
+    if (::ttyname_r(stream, name, sizeof name) != 0) return -1;
+    return ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
+// The controlling terminal; without one (setsid, some shells' `kax &`), the terminal on
+// standard input or output.
+int open_terminal() {
+    const int controlling = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (controlling >= 0) return keep_if_ours(controlling);
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO}) {
+        const int fd = keep_if_ours(open_stream_terminal(stream));
+        if (fd >= 0) return fd;
+    }
+    return -1;
+}
+
+bool terminal_can_draw() {
+    const char* term = std::getenv("TERM");
+    return term == nullptr || std::strcmp(term, "dumb") != 0;
+}
+
+// The terminal to play on. One that cannot draw the screen ends the run before anything of
+// it is taken over, with one line on standard error.
+int open_drawable_terminal() {
+    const int fd = open_terminal();
+    if (fd >= 0 && !terminal_can_draw()) {
+        const auto* message = reinterpret_cast<const uint8_t*>(cannot_draw_message.data());
+        write_all(STDERR_FILENO, std::span(message, cannot_draw_message.size()));
+        std::exit(exit_status_start_failure);
     }
     return fd;
 }
@@ -59,11 +103,6 @@ ColourMode colour_mode_for_terminal() {
     const char* term = std::getenv("TERM");
     return term != nullptr && std::strcmp(term, "linux") == 0 ? ColourMode::ansi16
                                                               : ColourMode::direct;
-}
-
-bool queries_allowed() {
-    const char* term = std::getenv("TERM");
-    return term == nullptr || std::strcmp(term, "dumb") != 0;
 }
 
 // st reads the keyboard-flags query as "restore cursor"; the Linux console has no protocol.
@@ -99,10 +138,13 @@ std::span<const uint8_t> as_bytes(std::string_view s) {
 }  // namespace
 
 TerminalPlatform::TerminalPlatform()
-    : tone_(waiter_), platform_{*this, *this, *this, waiter_, tone_, streams_, printer_, *this} {
-    tty_ = open_terminal();
+    : tty_(open_drawable_terminal()),
+      tone_(waiter_),
+      streams_(tty_ >= 0),
+      platform_{*this, *this, *this, waiter_, tone_, streams_, printer_, *this} {
     painter_.mode = colour_mode_for_terminal();
     painter_.blink_by_timer = blink_by_timer_for_terminal();
+    painter_.ascii_only = locale_wants_ascii();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
         wake_read_ = fds[0];
@@ -148,9 +190,13 @@ TerminalReplies TerminalPlatform::query_terminal(std::string_view queries, bool 
 
 StartCursor TerminalPlatform::start_cursor() {
     StartCursor start{};
-    if (tty_ < 0 || !queries_allowed()) return start;
+    if (tty_ < 0) return start;
     save_break_check();
-    set_attributes(tty_, TCSANOW, raw_from(*found_));
+    if (!found_) return start;
+    raw_ = raw_from(*found_);
+    // Armed before the first change, so a signal while the replies are awaited restores.
+    arm_restore();
+    set_attributes(tty_, TCSANOW, raw_);
     std::string queries(cursor_position_query);
     if (keyboard_query_allowed()) queries += keyboard_flags_query;
     queries += device_attributes_query;
@@ -180,6 +226,7 @@ void TerminalPlatform::write_tty(std::string_view bytes) {
 
 void TerminalPlatform::present(const ScreenPicture& picture) {
     std::lock_guard lock(display_mutex_);
+    bell_rung_ = false;
     last_picture_ = picture;
     if (tty_ < 0) return;
     drew_ = true;
@@ -224,8 +271,10 @@ void TerminalPlatform::redraw_whole(bool taken_again) {
 
 // --- Bell ----------------------------------------------------------------------------
 
+// One bell between two presents: a burst of refused keys rings thousands of times.
 void TerminalPlatform::beep() {
     std::lock_guard lock(display_mutex_);
+    if (std::exchange(bell_rung_, true)) return;
     write_tty(bell_byte);
 }
 
@@ -395,8 +444,10 @@ void TerminalPlatform::input_loop() {
                 decode_bytes(decoder, std::span(chunk, static_cast<std::size_t>(got)), keys);
                 deliver_keys();
                 if (decoder_waiting(decoder)) escape_since_us = monotonic_us();
-            } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-                fds[1].fd = -1;  // hung up: no more keys
+            } else if (got == 0 || errno == EIO) {
+                end_as_hung_up();  // the terminal is gone, though no SIGHUP came
+            } else if (errno != EINTR && errno != EAGAIN) {
+                fds[1].fd = -1;  // no more keys
             }
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The terminal back end of kax: display and keyboard on /dev/tty, whatever standard input
-// and output are; the posix streams, printer and waiter; the audio tone device.
+// and output are (without a controlling terminal, on the terminal of those streams); the
+// posix streams, printer and waiter; the audio tone device.
 #include <termios.h>
 
 #include <atomic>
@@ -13,9 +14,9 @@
 #include "platform/platform.hpp"
 #include "platform/posix/event_waiter.hpp"
 #include "platform/posix/posix_printer.hpp"
-#include "platform/posix/posix_streams.hpp"
 #include "platform/terminal/screen_painter.hpp"
 #include "platform/terminal/terminal_replies.hpp"
+#include "platform/terminal/terminal_streams.hpp"
 
 namespace kax {
 
@@ -57,7 +58,7 @@ class TerminalPlatform final : Display, Bell, Keyboard, Process {
     TerminalSize terminal_size() const;
     void release_terminal();
 
-    int tty_ = -1;                       // /dev/tty; -1: no terminal at all
+    int tty_ = -1;  // /dev/tty, or the terminal of a standard stream; -1: no terminal at all
     std::atomic<bool> tty_gone_{false};  // hung up: write nothing more
     std::optional<termios> found_;       // the settings found at start
     termios raw_{};
@@ -70,6 +71,7 @@ class TerminalPlatform final : Display, Bell, Keyboard, Process {
     ScreenPainter painter_;
     std::optional<ScreenPicture> last_picture_;
     bool drew_ = false;                       // anything was drawn: the hand-back sequence is owed
+    bool bell_rung_ = false;                  // a BEL went out since the last present
     std::atomic<bool> blink_running_{false};  // the input thread redraws blinking cells
 
     int wake_read_ = -1;  // the self-pipe of signals and shutdown
@@ -79,7 +81,7 @@ class TerminalPlatform final : Display, Bell, Keyboard, Process {
 
     EventWaiter waiter_;
     AudioTone tone_;
-    PosixStreams streams_;
+    TerminalStreams streams_;
     PosixPrinter printer_;
     Platform platform_;
 };

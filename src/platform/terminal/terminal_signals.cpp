@@ -50,13 +50,12 @@ bool in_foreground(int fd) {
     return ::tcgetpgrp(fd) == ::getpgrp();
 }
 
-// Async-signal-safe: write() and tcsetattr() only.
-void restore_terminal_now(bool terminal_gone) {
+// Async-signal-safe: write() and tcsetattr() only. Also after a hang-up: a terminal that is
+// really gone only fails the write with EIO, one still open gets its modes back.
+void restore_terminal_now() {
     SignalRecord& s = signal_record;
     if (!s.armed.load()) return;
-    if (!terminal_gone) {
-        [[maybe_unused]] const ssize_t n = ::write(s.tty_fd, s.restore.data(), s.restore_length);
-    }
+    [[maybe_unused]] const ssize_t n = ::write(s.tty_fd, s.restore.data(), s.restore_length);
     while (::tcsetattr(s.tty_fd, TCSAFLUSH, &s.found) != 0 && errno == EINTR) {
     }
 }
@@ -85,7 +84,7 @@ void on_event_signal(int sig) {
         case SIGTSTP: {
             const int saved_errno = errno;
             if (signal_record.armed.load()) signal_record.handed_back = true;
-            restore_terminal_now(false);
+            restore_terminal_now();
             // Stop with the default action; SIGCONT takes the terminal again.
             struct sigaction deflt {};
             deflt.sa_handler = SIG_DFL;
@@ -106,13 +105,13 @@ void on_event_signal(int sig) {
     }
 }
 
-void on_ending_signal(int sig) {
-    restore_terminal_now(sig == SIGHUP);  // after a hang-up there is no terminal to write to
+[[noreturn]] void on_ending_signal(int sig) {
+    restore_terminal_now();
     ::_exit(exit_status_base_for_signals + sig);
 }
 
 void on_crash_signal(int sig) {
-    restore_terminal_now(false);
+    restore_terminal_now();
     // SA_RESETHAND made the action the default again: the re-raised signal ends the process
     // once this handler returns.
     ::raise(sig);
@@ -172,6 +171,10 @@ void arm_terminal_restore(int tty_fd, const termios& found, const termios& raw,
 
 void disarm_terminal_restore() {
     signal_record.armed = false;
+}
+
+void end_as_hung_up() {
+    on_ending_signal(SIGHUP);
 }
 
 }  // namespace kax

@@ -27,4 +27,7 @@ void arm_terminal_restore(int tty_fd, const termios& found, const termios& raw,
 // The terminal has been restored in order: the handlers leave it alone.
 void disarm_terminal_restore();
 
+// The terminal went away without a SIGHUP (its input ended): the ending of a SIGHUP.
+[[noreturn]] void end_as_hung_up();
+
 }  // namespace kax

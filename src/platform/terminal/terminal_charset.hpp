@@ -1,0 +1,21 @@
+#pragma once
+// The character set the terminal reads, as far as the locale tells. A terminal of an 8-bit
+// character set takes the bytes 0x80-0x9F of UTF-8 for control codes (0x90 is DCS), so it
+// is sent plain ASCII.
+#include <string_view>
+
+namespace kax {
+
+// The locale name that decides the character set: the first set and non-empty one of
+// LC_ALL, LC_CTYPE and LANG (each nullptr when unset); empty when none is.
+std::string_view ctype_locale(const char* lc_all, const char* lc_ctype, const char* lang);
+
+// The name names a character set that is not UTF-8 ("sv_SE.ISO-8859-1", "ru_RU.KOI8-R").
+// A name without one ("C", "POSIX", "sv_SE", none at all) keeps UTF-8: that is what a
+// container or a fresh server has, behind a UTF-8 terminal.
+bool names_other_charset_than_utf8(std::string_view locale);
+
+// The same for the locale of the environment.
+bool locale_wants_ascii();
+
+}  // namespace kax

@@ -1,0 +1,64 @@
+// The endings that come from outside the game: a hang-up with the terminal still open, a
+// signal while the terminal is still being asked at start, and a terminal that goes away
+// without a hang-up signal. Each gives the terminal back as far as it is still there.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "e2e/kitty_play.hpp"
+
+namespace kax::test {
+namespace {
+
+bool raw_on(PtyRun& run) {
+    return !same_termios(run.termios_now(), run.termios_at_start());
+}
+
+TEST(TerminalEndingsEndToEnd, HangUpWithTheTerminalOpenHandsItBackWhole) {
+    for (const PtyOptions& options : {PtyOptions{}, kitty_terminal}) {
+        SCOPED_TRACE(options.term);
+        const auto keys = [&options](std::string_view s) {
+            return options.kitty_keyboard ? kitty_keys(s) : std::string(s);
+        };
+        PtyRun run(KAX_BINARY, options);
+        ASSERT_NO_FATAL_FAILURE(play_to_briefing(run, keys(" ")));
+        run.signal(SIGHUP);  // kill -HUP from another shell
+        EXPECT_EQ(exit_code(run), 128 + SIGHUP);
+        EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
+        EXPECT_TRUE(run.keyboard_stack().empty());
+        EXPECT_TRUE(run.screen().cursor_visible());
+        EXPECT_TRUE(run.screen_autowraps());
+    }
+}
+
+// A terminal that answers no query keeps the start waiting for its replies in raw mode.
+TEST(TerminalEndingsEndToEnd, ASignalWhileTheStartAsksTheTerminalRestoresIt) {
+    PtyOptions silent;
+    silent.answers_queries = false;
+    for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(sig);
+        PtyRun run(KAX_BINARY, silent);
+        ASSERT_TRUE(run.wait_for([&run](const VtermScreen&) { return raw_on(run); }));
+        run.signal(sig);
+        EXPECT_EQ(exit_code(run), 128 + sig);
+        EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
+        EXPECT_TRUE(run.screen().cursor_visible());
+    }
+}
+
+// A terminal that is not the controlling one sends no SIGHUP when it goes: the input
+// reaches its end instead.
+TEST(TerminalEndingsEndToEnd, ATerminalGoneWithoutAHangUpSignalEndsAsAHangUp) {
+    PtyOptions options;
+    options.session = Session::no_controlling_terminal;
+    PtyRun run(KAX_BINARY, options);
+    ASSERT_NO_FATAL_FAILURE(expect_page(run, 1, pages::title));
+    run.hang_up();
+    const std::optional<int> status = run.wait_exit();
+    ASSERT_TRUE(status.has_value()) << "still waiting for keys";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGHUP) << *status;
+}
+
+}  // namespace
+}  // namespace kax::test

@@ -1,0 +1,68 @@
+// Which terminal kax plays on, if any: the terminal of its standard streams when it has no
+// controlling one, none from the background, and none it cannot draw on.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "e2e/detached_run.hpp"
+#include "e2e/kitty_play.hpp"
+
+namespace kax::test {
+namespace {
+
+const auto legacy_keys = [](std::string_view s) { return std::string(s); };
+
+TEST(TerminalSelectionEndToEnd, WithoutAControllingTerminalItPlaysOnTheOneOfItsStreams) {
+    PtyOptions options;
+    options.session = Session::no_controlling_terminal;
+    PtyRun run(KAX_BINARY, options);
+    ASSERT_NO_FATAL_FAILURE(play_to_briefing(run, " "));
+    ASSERT_NO_FATAL_FAILURE(play_from_briefing_to_the_end(run, legacy_keys));
+    run.send(" ");
+    EXPECT_EQ(exit_code(run), 0);
+    EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
+    EXPECT_TRUE(run.screen().cursor_visible());
+}
+
+// From the background the terminal is not ours to take: standard output, though it is the
+// terminal, gets the transcript as a redirected stream would.
+TEST(TerminalSelectionEndToEnd, InTheBackgroundBothStreamsCountAsRedirected) {
+    const std::string answers = temp_path("answers");
+    std::ofstream(answers, std::ios::binary) << "KILL\r1\rBEER\r";
+    PtyOptions options;
+    options.session = Session::background;
+    options.input_file = answers.c_str();
+    PtyRun run(KAX_BINARY, options);
+    EXPECT_EQ(exit_code(run), 0);
+    ::unlink(answers.c_str());
+    bool game_over_shown = false;
+    for (int r = 1; r <= run.screen().rows(); ++r)
+        game_over_shown = game_over_shown || run.screen().row_text(r) == shown(rows::game_over);
+    EXPECT_TRUE(game_over_shown) << run.dump();
+    EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
+}
+
+TEST(TerminalSelectionEndToEnd, ATerminalThatCannotDrawIsRefusedBeforeItIsTaken) {
+    PtyOptions dumb;
+    dumb.term = "dumb";
+    PtyRun run(KAX_BINARY, dumb);
+    EXPECT_EQ(exit_code(run), 1);
+    EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
+    EXPECT_EQ(run.received_of(0x1B), 0u) << "no escape sequence";
+    EXPECT_TRUE(run.screen().row_text(1).starts_with("kax: ")) << run.dump();
+    EXPECT_EQ(run.screen().row_text(2), shown("")) << "one line";
+    EXPECT_EQ(run.screen().cursor(), (std::pair{2, 1}));
+}
+
+TEST(TerminalSelectionEndToEnd, ARedirectedRunWithoutATerminalIgnoresTerm) {
+    const Ended ended =
+        run_detached(KAX_BINARY, {.input = whole_game_answers, .environment = {"TERM=dumb"}});
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_EQ(ended.output, golden_transcript());
+}
+
+}  // namespace
+}  // namespace kax::test

@@ -1,0 +1,42 @@
+// Which locales make the terminal get plain ASCII: those that name a character set other
+// than UTF-8.
+#include "platform/terminal/terminal_charset.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kax {
+namespace {
+
+TEST(TerminalCharset, TheLocaleNamesItsCharacterSetAfterTheDot) {
+    const struct {
+        const char* locale;
+        bool other_than_utf8;
+    } cases[] = {
+        {"", false},
+        {"C", false},
+        {"POSIX", false},
+        {"sv_SE", false},  // names none
+        {"C.UTF-8", false},
+        {"C.utf8", false},
+        {"sv_SE.UTF-8", false},
+        {"sv_SE.utf8@euro", false},
+        {"sv_SE.ISO-8859-1", true},
+        {"sv_SE.iso88591", true},
+        {"de_DE.ISO-8859-15@euro", true},
+        {"ru_RU.KOI8-R", true},
+        {"ja_JP.eucJP", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(names_other_charset_than_utf8(c.locale), c.other_than_utf8) << c.locale;
+    }
+}
+
+TEST(TerminalCharset, LcAllThenLcCtypeThenLangDecide) {
+    EXPECT_EQ(ctype_locale("a", "b", "c"), "a");
+    EXPECT_EQ(ctype_locale(nullptr, "b", "c"), "b");
+    EXPECT_EQ(ctype_locale("", "", "c"), "c");  // empty counts as unset
+    EXPECT_EQ(ctype_locale(nullptr, nullptr, nullptr), "");
+}
+
+}  // namespace
+}  // namespace kax
