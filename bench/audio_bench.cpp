@@ -15,6 +15,7 @@
 #include "../tests/e2e/audio_capture.hpp"
 #include "frame/runtime.hpp"
 #include "platform/audio/audio_tone.hpp"
+#include "platform/pc_clock.hpp"
 #include "platform/sim/sim_platform.hpp"
 
 namespace kax {
@@ -22,8 +23,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double pit_hz = 1'193'180.0;
-constexpr double music_tick_us = 2048.0 / pit_hz * 1e6;
+constexpr double music_tick_us =
+    static_cast<double>(input_clocks_per_music_tick) / pc_input_clock_hz * 1e6;
 
 // The jingle's entries: frequency (0 for a gap) and length in ticks.
 struct Expected {

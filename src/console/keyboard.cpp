@@ -1,13 +1,15 @@
 #include "console/keyboard.hpp"
 
 #include "frame/runtime.hpp"
+#include "platform/pc_clock.hpp"
 
 namespace kax {
 
 namespace {
 
 constexpr int32_t longest_timed_wait = 131'071;  // seconds; longer counts as no limit
-constexpr uint32_t whole_ticks_a_second = 18;
+// 18; the fraction of a tick left over each second is made up every fifth second.
+constexpr uint32_t whole_ticks_a_second = pc_input_clock_hz / input_clocks_per_system_tick;
 constexpr int32_t seconds_a_fifth = 5;
 
 bool is_lock(Key key) {

@@ -22,9 +22,9 @@ class CoreEvents {
     virtual void key_event(const KeyEvent& event, const std::optional<Keystroke>& stroke) = 0;
     // True while a timed wait counts system ticks: only then do ticks change anything.
     virtual bool timer_wanted() const = 0;
-    // One system timer tick (1,193,180 / 65,536 Hz).
+    // One system timer tick (pc_clock.hpp: about 18.2 Hz).
     virtual void timer_tick() = 0;
-    // One music clock tick (1,193,180 / 2048 Hz) while the music clock runs.
+    // One music clock tick (pc_clock.hpp: about 582.6 Hz) while the music clock runs.
     virtual void music_tick() = 0;
 };
 

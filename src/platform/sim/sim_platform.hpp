@@ -8,18 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc_clock.hpp"
 #include "platform/platform.hpp"
 
 namespace kax {
 
 // Virtual time is counted in input clock periods of the PC's interval timer.
-inline constexpr uint64_t clock_per_system_tick = 65'536;
-inline constexpr uint64_t clock_per_music_tick = 2'048;
 inline constexpr uint64_t system_ticks(uint64_t n) {
-    return n * clock_per_system_tick;
+    return n * input_clocks_per_system_tick;
 }
 inline constexpr uint64_t music_ticks(uint64_t n) {
-    return n * clock_per_music_tick;
+    return n * input_clocks_per_music_tick;
 }
 
 // A wait that no scheduled event can end: the test fails with the screen.
