@@ -27,38 +27,6 @@ bool swallowed_while_paused(Key key) {
 
 }  // namespace
 
-bool TypeAheadQueue::push(const Keystroke& stroke) {
-    std::lock_guard lock(mutex_);
-    if (count_ == capacity) return false;
-    ring_[(head_ + count_) % capacity] = stroke;
-    ++count_;
-    return true;
-}
-
-std::optional<Keystroke> TypeAheadQueue::pop() {
-    std::lock_guard lock(mutex_);
-    if (count_ == 0) return std::nullopt;
-    const Keystroke stroke = ring_[head_];
-    head_ = (head_ + 1) % capacity;
-    --count_;
-    return stroke;
-}
-
-void TypeAheadQueue::clear() {
-    std::lock_guard lock(mutex_);
-    head_ = 0;
-    count_ = 0;
-}
-
-bool TypeAheadQueue::empty() const {
-    return size() == 0;
-}
-
-std::size_t TypeAheadQueue::size() const {
-    std::lock_guard lock(mutex_);
-    return count_;
-}
-
 KeyPass on_key_event(KeyboardState& k, const KeyEvent& event) {
     const bool press = !event.release;
     if (press && k.waiting.load()) {

@@ -1,12 +1,12 @@
 #pragma once
 // Key waits, the keyboard requests (break, pause, printer echo) and the type-ahead queue.
-#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 
+#include "core/ring.hpp"
 #include "platform/keys.hpp"
 
 namespace kax {
@@ -19,17 +19,27 @@ class TypeAheadQueue {
     static constexpr std::size_t capacity = 512;  // a pasted 255-byte answer fits whole
 
     // False when the queue is full and the keystroke is dropped.
-    bool push(const Keystroke& stroke);
-    std::optional<Keystroke> pop();
-    void clear();
-    bool empty() const;
-    std::size_t size() const;
+    bool push(const Keystroke& stroke) {
+        std::lock_guard lock(mutex_);
+        return ring_.push(stroke);
+    }
+    std::optional<Keystroke> pop() {
+        std::lock_guard lock(mutex_);
+        return ring_.pop();
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        ring_.clear();
+    }
+    bool empty() const { return size() == 0; }
+    std::size_t size() const {
+        std::lock_guard lock(mutex_);
+        return ring_.size();
+    }
 
   private:
     mutable std::mutex mutex_;
-    std::array<Keystroke, capacity> ring_{};
-    std::size_t head_ = 0;
-    std::size_t count_ = 0;
+    Ring<Keystroke, capacity> ring_;
 };
 
 struct KeyboardState {

@@ -1,10 +1,10 @@
 #pragma once
 // The tone queue: a fixed ring of tone and gap entries between play_tune and the tune
 // player. Not synchronised by itself: SoundState's lock guards it.
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+
+#include "core/ring.hpp"
 
 namespace kax {
 
@@ -24,20 +24,6 @@ inline constexpr std::size_t tone_entry_bytes = 1 + 2 + 2;
 static_assert(tone_queue_capacity * tone_entry_bytes <= tune_buffer_bytes,
               "the ring must fit in the tune buffer");
 
-class ToneQueue {
-  public:
-    // False when the ring is full; the entry is then not queued.
-    bool push(const ToneEntry& entry);
-    std::optional<ToneEntry> pop();
-    void clear();
-    bool full() const { return count_ == tone_queue_capacity; }
-    bool empty() const { return count_ == 0; }
-    std::size_t size() const { return count_; }
-
-  private:
-    std::array<ToneEntry, tone_queue_capacity> ring_{};
-    std::size_t head_ = 0;
-    std::size_t count_ = 0;
-};
+using ToneQueue = Ring<ToneEntry, tone_queue_capacity>;
 
 }  // namespace kax
