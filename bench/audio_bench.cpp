@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "../tests/e2e/audio_capture.hpp"
-#include "frame/runtime.hpp"
+#include "core/runtime.hpp"
+#include "frame/frame.hpp"
 #include "platform/audio/audio_tone.hpp"
 #include "platform/pc_clock.hpp"
 #include "platform/sim/sim_platform.hpp"
+#include "sound/sound.hpp"
 
 namespace kax {
 namespace {
@@ -42,8 +44,8 @@ void play_jingle_on(EventWaiter& waiter, AudioTone& tone) {
     Platform platform{s.display, s.bell, s.keyboard, waiter, tone, s.streams, s.printer, s.process};
     Runtime rt(platform);
     start_up(rt);
-    waiter.set_events(&rt);
-    tone.attach(&rt);
+    waiter.set_events(rt.frame.hooks.get());
+    tone.attach(rt.frame.hooks.get());
     play_tune(rt, "cd");
     block_until(rt, [&rt] { return !tune_playing(rt); });
     tone.attach(nullptr);

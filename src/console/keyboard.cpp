@@ -1,6 +1,6 @@
 #include "console/keyboard.hpp"
 
-#include "frame/runtime.hpp"
+#include "core/runtime.hpp"
 #include "platform/pc_clock.hpp"
 
 namespace kax {
@@ -83,6 +83,10 @@ void wait_for_key(Runtime& rt, int32_t seconds) {
     k.timed = false;
 }
 
+bool request_pending(const KeyboardState& k) {
+    return k.echo_request.load() || k.pause_request.load() || k.break_request.load();
+}
+
 bool key_waiting(const KeyboardState& k) {
     return !k.queue.empty();
 }
@@ -92,16 +96,14 @@ bool service_key_requests(Runtime& rt) {
     bool noted_break = false;
     for (;;) {
         if (k.echo_request.exchange(false)) {
-            rt.screen.printer_echo = !rt.screen.printer_echo;
+            rt.streams.printer_echo = !rt.streams.printer_echo;
         } else if (k.pause_request.exchange(false)) {
             k.paused = !k.paused.load();
         } else if (k.break_request.exchange(false)) {
             k.paused = false;
             noted_break = true;
         } else if (k.paused.load()) {
-            block_until(rt, [&k] {
-                return k.echo_request.load() || k.pause_request.load() || k.break_request.load();
-            });
+            block_until(rt, [&k] { return request_pending(k); });
         } else {
             break;
         }

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/runtime.hpp"
+#include "core/runtime.hpp"
+#include "frame/frame.hpp"
 #include "platform/audio/audio_tone.hpp"
 #include "platform/sim/sim_platform.hpp"
+#include "sound/sound.hpp"
 
 namespace kax {
 namespace {
@@ -48,19 +50,19 @@ struct RecordingTone final : ToneDevice {
     uint64_t stopped_at = 0;
 };
 
-// Counts the music ticks on their way to the core.
+// Counts the music ticks on their way to the core's hooks.
 struct TickCounter final : CoreEvents {
-    TickCounter(Runtime& rt, RecordingTone& tone) : rt(rt), tone(tone) {}
+    TickCounter(CoreEvents& hooks, RecordingTone& tone) : hooks(hooks), tone(tone) {}
     void key_event(const KeyEvent& e, const std::optional<Keystroke>& s) override {
-        rt.key_event(e, s);
+        hooks.key_event(e, s);
     }
-    bool timer_wanted() const override { return rt.timer_wanted(); }
-    void timer_tick() override { rt.timer_tick(); }
+    bool timer_wanted() const override { return hooks.timer_wanted(); }
+    void timer_tick() override { hooks.timer_tick(); }
     void music_tick() override {
         ++tone.tick;
-        rt.music_tick();
+        hooks.music_tick();
     }
-    Runtime& rt;
+    CoreEvents& hooks;
     RecordingTone& tone;
 };
 
@@ -79,7 +81,7 @@ TEST(AudioTone, TheJingleKeepsItsTicksOnTheClockThreadAndInTheAudioCallback) {
                           tone,      s.streams, s.printer,  s.process};
         Runtime rt(platform);
         start_up(rt);
-        TickCounter counter(rt, tone);
+        TickCounter counter(*rt.frame.hooks, tone);
         waiter.set_events(&counter);
         real.attach(&counter);
 
