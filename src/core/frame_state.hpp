@@ -22,7 +22,7 @@ struct FrameState {
     std::vector<ExitStep> exit_list;
     std::unique_ptr<CoreEvents> hooks;  // the event sources' way into the modules
     bool hooks_installed = false;
-    bool break_check_saved = false;
+    bool taken_over = false;  // the process holds the console, break checking off
 };
 
 }  // namespace kax

@@ -24,9 +24,9 @@ void hand_back_system(Runtime& rt) {
         f.hooks_installed = false;
         rt.platform.process.remove_hooks();
     }
-    if (f.break_check_saved) {
-        f.break_check_saved = false;
-        rt.platform.process.restore_break_check();
+    if (f.taken_over) {
+        f.taken_over = false;
+        rt.platform.process.hand_back();
     }
 }
 
@@ -120,9 +120,8 @@ void start_up(Runtime& rt) {
     screen_open(rt);
     rt.streams.input_redirected = !p.streams.input_is_console();
     rt.streams.output_redirected = !p.streams.output_is_console();
-    p.process.save_break_check();
-    rt.frame.break_check_saved = true;
-    p.process.disable_break_check();
+    p.process.take_over();
+    rt.frame.taken_over = true;
     rt.frame.hooks = std::make_unique<Hooks>(rt);
     p.process.install_hooks(*rt.frame.hooks);
     rt.frame.hooks_installed = true;

@@ -113,9 +113,11 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     // Printer
     DeviceStatus write(std::span<const uint8_t> bytes) override;
     // Process
-    void save_break_check() override { break_check_saved = true; }
-    void disable_break_check() override { break_check_on = false; }
-    void restore_break_check() override { break_check_on = true; }
+    void take_over() override {
+        break_check_saved = true;
+        break_check_on = false;
+    }
+    void hand_back() override { break_check_on = true; }
     void install_hooks(CoreEvents& events) override;
     void remove_hooks() override;
     MemoryAnswer request_memory(std::size_t bytes) override;

@@ -113,7 +113,7 @@ TerminalPlatform::TerminalPlatform()
 
 TerminalPlatform::~TerminalPlatform() {
     remove_hooks();
-    release_terminal();
+    hand_back();
     remove_terminal_signals();
     if (wake_read_ >= 0) ::close(wake_read_);
     if (wake_write_ >= 0) ::close(wake_write_);
@@ -149,7 +149,8 @@ TerminalReplies TerminalPlatform::query_terminal(std::string_view queries, bool 
 StartCursor TerminalPlatform::start_cursor() {
     StartCursor start{};
     if (tty_ < 0 || !queries_allowed()) return start;
-    save_break_check();
+    read_found_settings();
+    if (!found_) return start;
     set_attributes(tty_, TCSANOW, raw_from(*found_));
     std::string queries(cursor_position_query);
     if (keyboard_query_allowed()) queries += keyboard_flags_query;
@@ -229,15 +230,17 @@ void TerminalPlatform::beep() {
     write_tty(bell_byte);
 }
 
-// --- Process: the break-check setting is the tty's ISIG --------------------------------
+// --- Process: taking the terminal over and handing it back ------------------------------
 
-void TerminalPlatform::save_break_check() {
+// The settings the terminal had, read once: raw mode is made from them, and they come back.
+void TerminalPlatform::read_found_settings() {
     if (tty_ < 0 || found_) return;
     termios t{};
     if (::tcgetattr(tty_, &t) == 0) found_ = t;
 }
 
-void TerminalPlatform::disable_break_check() {
+void TerminalPlatform::take_over() {
+    read_found_settings();
     if (tty_ < 0 || !found_ || raw_on_) return;
     raw_ = raw_from(*found_);
     // Armed before raw mode is on, so no way out can leave it on.
@@ -283,11 +286,7 @@ void TerminalPlatform::pop_keyboard_flags() {
     arm_restore();
 }
 
-void TerminalPlatform::restore_break_check() {
-    release_terminal();
-}
-
-void TerminalPlatform::release_terminal() {
+void TerminalPlatform::hand_back() {
     if (tty_ < 0) return;
     {
         std::lock_guard lock(display_mutex_);

@@ -37,13 +37,15 @@ class TerminalPlatform final : Display, Bell, Keyboard, Process {
     // Keyboard
     bool attached() const override { return tty_ >= 0; }
     // Process
-    void save_break_check() override;
-    void disable_break_check() override;
-    void restore_break_check() override;
+    // Raw mode (ISIG off: the tty's break check) and the kitty keyboard flags.
+    void take_over() override;
+    // The terminal as it was found: drawing ended, the flags popped, the settings back.
+    void hand_back() override;
     void install_hooks(CoreEvents& events) override;
     void remove_hooks() override;
     MemoryAnswer request_memory(std::size_t) override { return MemoryAnswer::granted; }
 
+    void read_found_settings();
     void input_loop();
     void deliver(const KeyEvent& event, const std::optional<Keystroke>& stroke);
     void redraw_whole(bool taken_again);
@@ -55,7 +57,6 @@ class TerminalPlatform final : Display, Bell, Keyboard, Process {
     void pop_keyboard_flags();
     void write_tty(std::string_view bytes);  // display_mutex_ held
     TerminalSize terminal_size() const;
-    void release_terminal();
 
     int tty_ = -1;                       // /dev/tty; -1: no terminal at all
     std::atomic<bool> tty_gone_{false};  // hung up: write nothing more
