@@ -10,7 +10,7 @@
 
 #include "core/runtime.hpp"
 #include "frame/frame.hpp"
-#include "platform/audio/audio_tone.hpp"
+#include "platform/posix/host.hpp"
 #include "platform/sim/sim_platform.hpp"
 #include "sound/sound.hpp"
 
@@ -72,24 +72,21 @@ TEST(AudioTone, TheJingleKeepsItsTicksOnTheClockThreadAndInTheAudioCallback) {
         setenv("SDL_AUDIODRIVER", driver, 1);
         setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "0", 1);
-        EventWaiter waiter;
-        AudioTone real(waiter);
-        RecordingTone tone(real);
+        Host host;
+        RecordingTone tone(host.tone());
         SimPlatform sim;
         Platform& s = sim.platform();
-        Platform platform{s.display, s.bell,    s.keyboard, waiter,
+        Platform platform{s.display, s.bell,    s.keyboard, host.waiter(),
                           tone,      s.streams, s.printer,  s.process};
         Runtime rt(platform);
         start_up(rt);
         TickCounter counter(*rt.frame.hooks, tone);
-        waiter.set_events(&counter);
-        real.attach(&counter);
+        host.connect(counter);
 
         play_tune(rt, "cd");
         EXPECT_GE(tone.tick.load(), 262u) << driver;
         block_until(rt, [&rt] { return !tune_playing(rt); });
-        real.attach(nullptr);
-        waiter.set_events(nullptr);
+        host.disconnect();
 
         std::lock_guard guard(tone.mutex);
         const std::vector<ToneEvent> jingle = {{1, 1047}, {263, 0}, {300, 1175}, {562, 0}};

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "platform/pc_clock.hpp"
 
@@ -69,7 +70,7 @@ class QuietStderr {
 
 }  // namespace
 
-AudioTone::AudioTone(EventWaiter& waiter) : waiter_(waiter) {
+AudioTone::AudioTone(std::function<void()> wake) : wake_(std::move(wake)) {
     const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no audio at all: the clock thread
     audio_subsystem_ = true;
@@ -171,7 +172,7 @@ void AudioTone::run_clock_thread(std::chrono::steady_clock::time_point origin) {
             }
         }
         if (CoreEvents* events = events_.load()) events->music_tick();
-        waiter_.notify();
+        wake_();
         if (!clock_on_.load()) break;
     }
     clock_thread_id_ = std::thread::id{};
@@ -202,7 +203,7 @@ void AudioTone::render(int16_t* out, std::size_t samples) {
         }
         out[i] = next_sample();
     }
-    if (ticked) waiter_.notify();
+    if (ticked) wake_();
 }
 
 int16_t AudioTone::next_sample() {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/posix/posix_streams.hpp"
 #include "platform/terminal/key_decoder.hpp"
 #include "platform/terminal/kitty_keys.hpp"
 #include "platform/terminal/terminal_signals.hpp"
@@ -98,8 +99,7 @@ std::span<const uint8_t> as_bytes(std::string_view s) {
 
 }  // namespace
 
-TerminalPlatform::TerminalPlatform()
-    : tone_(waiter_), platform_{*this, *this, *this, waiter_, tone_, streams_, printer_, *this} {
+TerminalPlatform::TerminalPlatform() : platform_{host_.platform(*this, *this, *this, *this)} {
     tty_ = open_terminal();
     painter_.mode = colour_mode_for_terminal();
     painter_.blink_by_timer = blink_by_timer_for_terminal();
@@ -307,9 +307,7 @@ void TerminalPlatform::hand_back() {
 
 void TerminalPlatform::install_hooks(CoreEvents& events) {
     if (input_.joinable()) return;
-    events_ = &events;
-    waiter_.set_events(&events);
-    tone_.attach(&events);
+    host_.connect(events);
     input_ = std::thread([this] { input_loop(); });
 }
 
@@ -319,14 +317,7 @@ void TerminalPlatform::remove_hooks() {
     while (::write(wake_write_, &quit, 1) < 0 && errno == EINTR) {
     }
     input_.join();
-    tone_.attach(nullptr);
-    waiter_.set_events(nullptr);
-    events_ = nullptr;
-}
-
-void TerminalPlatform::deliver(const KeyEvent& event, const std::optional<Keystroke>& stroke) {
-    if (CoreEvents* events = events_.load()) events->key_event(event, stroke);
-    waiter_.notify();
+    host_.disconnect();
 }
 
 void TerminalPlatform::input_loop() {
@@ -335,7 +326,7 @@ void TerminalPlatform::input_loop() {
     int64_t escape_since_us = monotonic_us();
     std::vector<DecodedKey> keys;
     auto deliver_keys = [&] {
-        for (const DecodedKey& k : keys) deliver(k.event, k.stroke);
+        for (const DecodedKey& k : keys) host_.deliver(k.event, k.stroke);
         keys.clear();
     };
     decode_bytes(decoder, as_bytes(early_input_), keys);
@@ -372,7 +363,7 @@ void TerminalPlatform::input_loop() {
                         return;
                     // A break from outside is Ctrl+Break: Scroll Lock pressed with Ctrl held.
                     case wake_break:
-                        deliver(KeyEvent{Key::scroll_lock, false, true, false}, std::nullopt);
+                        host_.deliver(KeyEvent{Key::scroll_lock, false, true, false}, std::nullopt);
                         break;
                     case wake_redraw:
                         redraw_whole(false);

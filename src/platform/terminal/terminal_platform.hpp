@@ -1,6 +1,6 @@
 #pragma once
 // The terminal back end of kax: display and keyboard on /dev/tty, whatever standard input
-// and output are; the posix streams, printer and waiter; the audio tone device.
+// and output are; the host's waiter, tone device, streams and printer.
 #include <termios.h>
 
 #include <atomic>
@@ -9,11 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/audio/audio_tone.hpp"
 #include "platform/platform.hpp"
-#include "platform/posix/event_waiter.hpp"
-#include "platform/posix/posix_printer.hpp"
-#include "platform/posix/posix_streams.hpp"
+#include "platform/posix/host.hpp"
 #include "platform/terminal/screen_painter.hpp"
 #include "platform/terminal/terminal_replies.hpp"
 
@@ -47,7 +44,6 @@ class TerminalPlatform final : Display, Bell, Keyboard, Process {
 
     void read_found_settings();
     void input_loop();
-    void deliver(const KeyEvent& event, const std::optional<Keystroke>& stroke);
     void redraw_whole(bool taken_again);
     void blink_step();
     int poll_timeout_ms(int escape_left_ms) const;
@@ -75,13 +71,9 @@ class TerminalPlatform final : Display, Bell, Keyboard, Process {
 
     int wake_read_ = -1;  // the self-pipe of signals and shutdown
     int wake_write_ = -1;
-    std::atomic<CoreEvents*> events_{nullptr};
     std::thread input_;
 
-    EventWaiter waiter_;
-    AudioTone tone_;
-    PosixStreams streams_;
-    PosixPrinter printer_;
+    Host host_;
     Platform platform_;
 };
 
