@@ -10,17 +10,17 @@
 namespace kax {
 
 void end_program(Runtime& rt) {
-    if (rt.endings.end_program) rt.endings.end_program(rt);
+    if (rt.frame.endings.end_program) rt.frame.endings.end_program(rt);
     std::abort();
 }
 
 void stop_on_break(Runtime& rt) {
-    if (rt.endings.stop_on_break) rt.endings.stop_on_break(rt);
+    if (rt.frame.endings.stop_on_break) rt.frame.endings.stop_on_break(rt);
     std::abort();
 }
 
 void stop_on_error(Runtime& rt, uint16_t number) {
-    if (rt.endings.stop_on_error) rt.endings.stop_on_error(rt, number);
+    if (rt.frame.endings.stop_on_error) rt.frame.endings.stop_on_error(rt, number);
     std::abort();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The three ways the program ends. The frame owns them; the modules below it reach them
-// here, through the record, where the frame's start-up puts them.
+// here, through the frame's record, where its start-up puts them.
 #include <cstdint>
 
 namespace kax {

@@ -1,11 +1,13 @@
 #pragma once
-// The frame's record: the error state, the start-up and exit lists the modules add their
-// steps to, and what start-up took from the system. Its operations are frame/'s.
+// The frame's record: its endings, the error state, the start-up and exit lists the
+// modules add their steps to, and what start-up took from the system. Its operations
+// are frame/'s.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "core/endings.hpp"
 #include "platform/platform.hpp"
 
 namespace kax {
@@ -17,6 +19,7 @@ using StartupStep = std::function<MemoryAnswer(Runtime&)>;
 using ExitStep = std::function<void(Runtime&)>;
 
 struct FrameState {
+    Endings endings;           // put in place first by start-up
     uint16_t error_state = 0;  // 0 while no error is being reported
     std::vector<StartupStep> startup_list;
     std::vector<ExitStep> exit_list;

@@ -1,9 +1,8 @@
 #pragma once
-// The run-time record: the one state record of every module, the platform they run on,
-// and the frame's endings. Operations on each record live in its module.
+// The run-time record: the one state record of every module and the platform they run
+// on. Operations on each record live in its module.
 #include <functional>
 
-#include "core/endings.hpp"
 #include "core/frame_state.hpp"
 #include "core/keyboard_state.hpp"
 #include "core/screen_state.hpp"
@@ -20,7 +19,6 @@ struct Runtime {
     Runtime& operator=(const Runtime&) = delete;
 
     Platform& platform;
-    Endings endings;
     TextScreen screen;
     KeyboardState keyboard;
     StreamState streams;

@@ -115,7 +115,7 @@ void write_report(Runtime& rt, std::string_view text) {
 }
 
 void start_up(Runtime& rt) {
-    rt.endings = Endings{ending_in_order, ending_on_break, ending_on_error};
+    rt.frame.endings = Endings{ending_in_order, ending_on_break, ending_on_error};
     Platform& p = rt.platform;
     screen_open(rt);
     rt.streams.input_redirected = !p.streams.input_is_console();

@@ -1,5 +1,5 @@
 #pragma once
-// The note-string player, the tone queue and the tune player.
+// The note-string player and the tune player.
 #include <string_view>
 
 #include "core/sound_state.hpp"
