@@ -2,28 +2,39 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Cache settings added to the sanitizer presets (CI turns warnings into errors there too).
+PRESET_FLAGS ?=
 
-# Debian packages the build and the tests need; the benchmarks and the fuzzers add theirs.
-PACKAGES := g++ cmake make pkg-config libgtest-dev libgmock-dev libvterm-dev libsdl2-dev tmux \
-  zlib1g-dev console-data
+# Debian packages: what the game needs, what the window adds, what the tests add, and what
+# the benchmarks and the fuzzers add.
+GAME_PACKAGES := g++ cmake make pkg-config libsdl2-dev
+WINDOW_PACKAGES := zlib1g-dev console-data
+TEST_PACKAGES := libgtest-dev libgmock-dev libvterm-dev tmux $(WINDOW_PACKAGES)
 BENCH_PACKAGES := libbenchmark-dev python3
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
-.PHONY: all run test bench deps build clean format
+.PHONY: all run game test build deps test-deps bench clean format
 
 all: build
 
 deps:
-	@scripts/install-deps $(PACKAGES)
+	@scripts/install-deps $(GAME_PACKAGES)
 
-$(BUILD_DIR)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+test-deps: deps
+	@scripts/install-deps $(TEST_PACKAGES)
 
-build: deps $(BUILD_DIR)/CMakeCache.txt
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+# The game alone: a new build folder is made without the tests, and only kax is built.
+game: deps
+	@test -f $(BUILD_DIR)/CMakeCache.txt || cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DKAX_TESTS=OFF
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kax
 
-run: build
+run: game
 	$(BUILD_DIR)/kax
+
+# Everything, the tests included.
+build: test-deps
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DKAX_TESTS=ON >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
@@ -42,13 +53,13 @@ clean:
 
 # The unit and behaviour suite under the sanitizers.
 .PHONY: test-asan test-tsan
-test-asan: deps
-	cmake --preset asan >/dev/null
+test-asan: test-deps
+	cmake --preset asan $(PRESET_FLAGS) >/dev/null
 	cmake --build build-asan -j $(JOBS) --target kax_tests
 	build-asan/kax_tests --gtest_brief=1
 
-test-tsan: deps
-	cmake --preset tsan >/dev/null
+test-tsan: test-deps
+	cmake --preset tsan $(PRESET_FLAGS) >/dev/null
 	cmake --build build-tsan -j $(JOBS) --target kax_tests
 	TSAN_OPTIONS=halt_on_error=1 build-tsan/kax_tests --gtest_brief=1
 
@@ -73,7 +84,7 @@ fuzz: deps
 PREFIX ?= /usr/local
 ICON_PACKAGES := python3 librsvg2-bin
 CHECK_PACKAGES := desktop-file-utils man-db groff-base
-DEB_PACKAGES := $(PACKAGES) build-essential git dpkg-dev debhelper lintian zlib1g-dev
+DEB_PACKAGES := $(GAME_PACKAGES) $(TEST_PACKAGES) build-essential git dpkg-dev debhelper lintian zlib1g-dev
 ICON_SIZES := 48 128 256
 
 .PHONY: install uninstall icons check-data deb

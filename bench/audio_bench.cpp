@@ -13,17 +13,20 @@
 #include <vector>
 
 #include "../tests/e2e/audio_capture.hpp"
-#include "frame/runtime.hpp"
-#include "platform/audio/audio_tone.hpp"
+#include "core/runtime.hpp"
+#include "frame/frame.hpp"
+#include "platform/pc_clock.hpp"
+#include "platform/posix/host.hpp"
 #include "platform/sim/sim_platform.hpp"
+#include "sound/sound.hpp"
 
 namespace kax {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double pit_hz = 1'193'180.0;
-constexpr double music_tick_us = 2048.0 / pit_hz * 1e6;
+constexpr double music_tick_us =
+    static_cast<double>(input_clocks_per_music_tick) / pc_input_clock_hz * 1e6;
 
 // The jingle's entries: frequency (0 for a gap) and length in ticks.
 struct Expected {
@@ -34,19 +37,18 @@ struct Expected {
 constexpr Expected jingle[] = {
     {"c", 1047, 262}, {"gap1", 0, 37}, {"d", 1175, 262}, {"gap2", 0, 37}};
 
-// The core on the sim's screen and keyboard, with the real waiter and tone device.
-void play_jingle_on(EventWaiter& waiter, AudioTone& tone) {
+// The core on the sim's screen and keyboard, with the host's waiter and tone device.
+void play_jingle_on(Host& host) {
     SimPlatform sim;
     Platform& s = sim.platform();
-    Platform platform{s.display, s.bell, s.keyboard, waiter, tone, s.streams, s.printer, s.process};
+    Platform platform{s.display,   s.bell,    s.keyboard, host.waiter(),
+                      host.tone(), s.streams, s.printer,  s.process};
     Runtime rt(platform);
     start_up(rt);
-    waiter.set_events(&rt);
-    tone.attach(&rt);
+    host.connect(*rt.frame.hooks);
     play_tune(rt, "cd");
     block_until(rt, [&rt] { return !tune_playing(rt); });
-    tone.attach(nullptr);
-    waiter.set_events(nullptr);
+    host.disconnect();
 }
 
 void BM_DiskCaptureOfTheJingle(benchmark::State& state) {
@@ -58,9 +60,8 @@ void BM_DiskCaptureOfTheJingle(benchmark::State& state) {
         setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "0", 1);  // flat out: only the samples count
         {
-            EventWaiter waiter;
-            AudioTone tone(waiter);
-            play_jingle_on(waiter, tone);
+            Host host;
+            play_jingle_on(host);
         }
         const auto samples = capture::read_samples(path);
         found = capture::segments(samples);
@@ -126,14 +127,13 @@ void BM_ClockThreadTickEdges(benchmark::State& state) {
     std::vector<double> errors_us;
     for (auto _ : state) {
         setenv("SDL_AUDIODRIVER", "none", 1);  // no device: the clock thread
-        EventWaiter waiter;
-        AudioTone tone(waiter);
-        TickRecorder recorder(tone, ticks);
-        tone.attach(&recorder);
+        Host host;
+        TickRecorder recorder(host.tone(), ticks);
+        host.connect(recorder);
         const Clock::time_point start = Clock::now();
-        tone.music_clock_start();
-        waiter.block_until([&] { return recorder.done.load(); });
-        tone.attach(nullptr);
+        host.tone().music_clock_start();
+        host.waiter().block_until([&] { return recorder.done.load(); });
+        host.disconnect();
         errors_us.clear();
         for (std::size_t n = 0; n < recorder.times.size(); ++n) {
             const double at =

@@ -6,8 +6,15 @@
 #include <memory>
 #include <string>
 
-#include "frame/runtime.hpp"
+#include "console/keyboard.hpp"
+#include "console/streams.hpp"
+#include "console/text_screen.hpp"
+#include "core/messages.hpp"
+#include "core/runtime.hpp"
+#include "frame/frame.hpp"
 #include "platform/sim/sim_platform.hpp"
+#include "sound/sound.hpp"
+#include "story/story.hpp"
 #include "text/cp437.hpp"
 
 namespace kax::test {

@@ -4,7 +4,10 @@
 #include <string_view>
 #include <utility>
 
-#include "frame/runtime.hpp"
+#include "console/keyboard.hpp"
+#include "console/text_screen.hpp"
+#include "core/messages.hpp"
+#include "core/runtime.hpp"
 
 // Where the answer line's bytes go:
 // - Both standard streams the console: all on the screen. With the printer echo on, the
@@ -53,10 +56,6 @@ std::optional<Keystroke> read_stream_key(Runtime& rt) {
         }
         return typed(*byte == 0 ? stream_nul_character : *byte);
     }
-}
-
-bool request_pending(const KeyboardState& k) {
-    return k.echo_request.load() || k.pause_request.load() || k.break_request.load();
 }
 
 [[noreturn]] void input_ended(Runtime& rt, AnswerLine& line) {

@@ -2,7 +2,9 @@
 
 #include <utility>
 
-#include "frame/runtime.hpp"
+#include "console/streams.hpp"
+#include "console/text_screen.hpp"
+#include "core/runtime.hpp"
 
 namespace kax {
 
@@ -141,7 +143,7 @@ void del(Runtime& rt, AnswerLine& line) {
 void print_accepted(Runtime& rt, const std::string& text) {
     if (rt.streams.output_redirected) {
         for (const char b : text) write_stream_byte(rt, static_cast<uint8_t>(b));
-    } else if (rt.screen.printer_echo && !text.empty()) {
+    } else if (rt.streams.printer_echo && !text.empty()) {
         echo_to_printer(rt, text);
     }
 }

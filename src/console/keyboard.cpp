@@ -1,13 +1,15 @@
 #include "console/keyboard.hpp"
 
-#include "frame/runtime.hpp"
+#include "core/runtime.hpp"
+#include "platform/pc_clock.hpp"
 
 namespace kax {
 
 namespace {
 
 constexpr int32_t longest_timed_wait = 131'071;  // seconds; longer counts as no limit
-constexpr uint32_t whole_ticks_a_second = 18;
+// 18; the fraction of a tick left over each second is made up every fifth second.
+constexpr uint32_t whole_ticks_a_second = pc_input_clock_hz / input_clocks_per_system_tick;
 constexpr int32_t seconds_a_fifth = 5;
 
 bool is_lock(Key key) {
@@ -24,38 +26,6 @@ bool swallowed_while_paused(Key key) {
 }
 
 }  // namespace
-
-bool TypeAheadQueue::push(const Keystroke& stroke) {
-    std::lock_guard lock(mutex_);
-    if (count_ == capacity) return false;
-    ring_[(head_ + count_) % capacity] = stroke;
-    ++count_;
-    return true;
-}
-
-std::optional<Keystroke> TypeAheadQueue::pop() {
-    std::lock_guard lock(mutex_);
-    if (count_ == 0) return std::nullopt;
-    const Keystroke stroke = ring_[head_];
-    head_ = (head_ + 1) % capacity;
-    --count_;
-    return stroke;
-}
-
-void TypeAheadQueue::clear() {
-    std::lock_guard lock(mutex_);
-    head_ = 0;
-    count_ = 0;
-}
-
-bool TypeAheadQueue::empty() const {
-    return size() == 0;
-}
-
-std::size_t TypeAheadQueue::size() const {
-    std::lock_guard lock(mutex_);
-    return count_;
-}
 
 KeyPass on_key_event(KeyboardState& k, const KeyEvent& event) {
     const bool press = !event.release;
@@ -113,6 +83,10 @@ void wait_for_key(Runtime& rt, int32_t seconds) {
     k.timed = false;
 }
 
+bool request_pending(const KeyboardState& k) {
+    return k.echo_request.load() || k.pause_request.load() || k.break_request.load();
+}
+
 bool key_waiting(const KeyboardState& k) {
     return !k.queue.empty();
 }
@@ -122,16 +96,14 @@ bool service_key_requests(Runtime& rt) {
     bool noted_break = false;
     for (;;) {
         if (k.echo_request.exchange(false)) {
-            rt.screen.printer_echo = !rt.screen.printer_echo;
+            rt.streams.printer_echo = !rt.streams.printer_echo;
         } else if (k.pause_request.exchange(false)) {
             k.paused = !k.paused.load();
         } else if (k.break_request.exchange(false)) {
             k.paused = false;
             noted_break = true;
         } else if (k.paused.load()) {
-            block_until(rt, [&k] {
-                return k.echo_request.load() || k.pause_request.load() || k.break_request.load();
-            });
+            block_until(rt, [&k] { return request_pending(k); });
         } else {
             break;
         }

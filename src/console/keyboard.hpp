@@ -1,47 +1,13 @@
 #pragma once
 // Key waits, the keyboard requests (break, pause, printer echo) and the type-ahead queue.
-#include <array>
-#include <atomic>
-#include <cstddef>
 #include <cstdint>
-#include <mutex>
-#include <optional>
 
+#include "core/keyboard_state.hpp"
 #include "platform/keys.hpp"
 
 namespace kax {
 
 struct Runtime;
-
-// First in, first out; filled by the event side, emptied by the story's thread.
-class TypeAheadQueue {
-  public:
-    static constexpr std::size_t capacity = 512;  // a pasted 255-byte answer fits whole
-
-    // False when the queue is full and the keystroke is dropped.
-    bool push(const Keystroke& stroke);
-    std::optional<Keystroke> pop();
-    void clear();
-    bool empty() const;
-    std::size_t size() const;
-
-  private:
-    mutable std::mutex mutex_;
-    std::array<Keystroke, capacity> ring_{};
-    std::size_t head_ = 0;
-    std::size_t count_ = 0;
-};
-
-struct KeyboardState {
-    std::atomic<bool> waiting{false};  // wait_for_key runs
-    std::atomic<bool> timed{false};    // that wait has a time limit
-    std::atomic<uint32_t> ticks_left{0};
-    std::atomic<bool> echo_request{false};
-    std::atomic<bool> pause_request{false};
-    std::atomic<bool> break_request{false};
-    std::atomic<bool> paused{false};
-    TypeAheadQueue queue;
-};
 
 enum class KeyPass : uint8_t { passed_on, swallowed };
 
@@ -56,6 +22,8 @@ uint32_t ticks_for_seconds(int32_t seconds);
 // Returns when a key is pressed or, with 1-131,071 seconds, when the time runs out.
 void wait_for_key(Runtime& rt, int32_t seconds);
 bool key_waiting(const KeyboardState& keyboard);
+// A break, pause or printer echo request waits for a service point.
+bool request_pending(const KeyboardState& keyboard);
 // Acts on pending requests; true when a break was noted.
 bool service_key_requests(Runtime& rt);
 

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "frame/runtime.hpp"
+#include "core/messages.hpp"
+#include "core/runtime.hpp"
 
 namespace kax {
 

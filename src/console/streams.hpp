@@ -3,18 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/stream_state.hpp"
 #include "platform/platform.hpp"
 
 namespace kax {
 
 struct Runtime;
-
-struct StreamState {
-    bool input_redirected = false;       // standard input is not the console
-    bool output_redirected = false;      // standard output is not the console
-    int stream_column = 1;               // the fit rule's column while output is redirected
-    bool after_carriage_return = false;  // the last byte read from standard input was CR
-};
 
 // One printed byte to standard output: CR and LF each as CR LF, NUL dropped.
 void write_stream_byte(Runtime& rt, uint8_t byte);

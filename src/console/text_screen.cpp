@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "frame/runtime.hpp"
+#include "console/streams.hpp"
+#include "core/messages.hpp"
+#include "core/runtime.hpp"
 
 namespace kax {
 
@@ -156,7 +158,6 @@ void screen_open(Runtime& rt) {
     s.background = 0;
     s.border = 0;
     s.attribute = start_attribute;
-    s.printer_echo = false;
     s.key_line = false;
 }
 
@@ -175,10 +176,6 @@ void screen_close(Runtime& rt) {
     c.visible = true;
     c.shape = s.start.shape == CursorShape::hidden ? CursorShape::normal : s.start.shape;
     present_screen(rt);
-}
-
-void present_screen(Runtime& rt) {
-    if (rt.screen.operated) rt.platform.display.present(rt.screen.picture);
 }
 
 void clear_screen(Runtime& rt) {
@@ -227,7 +224,7 @@ void print_text(Runtime& rt, std::string_view text) {
             cell_at(rt.screen, c.row, c.column++) =
                 Cell{static_cast<uint8_t>(b), rt.screen.attribute};
         }
-        if (rt.screen.printer_echo) echo_to_printer(rt, text);
+        if (rt.streams.printer_echo) echo_to_printer(rt, text);
         return;
     }
     for (const char b : text) print_byte(rt, static_cast<uint8_t>(b));
@@ -245,7 +242,7 @@ void print_byte(Runtime& rt, uint8_t byte) {
         return;
     }
     put_char(rt, byte);
-    if (rt.screen.printer_echo) {
+    if (rt.streams.printer_echo) {
         const char b = static_cast<char>(byte);
         echo_to_printer(rt, std::string_view(&b, 1));
     }
@@ -329,7 +326,7 @@ void teletype_char(Runtime& rt, uint8_t byte) {
 }
 
 void ring_bell(Runtime& rt) {
-    block_until(rt, [&rt] { return !tune_playing(rt); });
+    block_until(rt, [&rt] { return !rt.sound.playing.load(); });  // the tune player's flag
     rt.platform.bell.beep();
 }
 

@@ -5,32 +5,16 @@
 #include <optional>
 #include <string_view>
 
+#include "core/screen_state.hpp"
 #include "platform/display.hpp"
 
 namespace kax {
 
 struct Runtime;
 
-inline constexpr uint8_t start_attribute = 0x07;  // light grey on black
-
-struct TextScreen {
-    ScreenPicture picture;  // grid, cursor and border as the display shows them
-    int foreground = 7;     // 0-31; 16-31 blink
-    int background = 0;     // 0-15; 8-15 show as 0-7
-    int border = 0;         // 0-15
-    uint8_t attribute = start_attribute;
-    bool key_line = false;      // the function-key line on row 25
-    bool printer_echo = false;  // printed bytes also go to the printer
-    bool opened = false;        // screen_open has run
-    bool operated = false;      // the deferred steps of the first screen operation have run
-    bool scroll_at_first_operation = false;  // the start cursor stood on row 25
-    StartCursor start;                       // the display's cursor at start
-};
-
 // Taking over and handing back the display.
 void screen_open(Runtime& rt);
 void screen_close(Runtime& rt);
-void present_screen(Runtime& rt);
 
 // The story's operations.
 void clear_screen(Runtime& rt);

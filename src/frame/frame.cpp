@@ -4,7 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "frame/runtime.hpp"
+#include "console/text_screen.hpp"
+#include "core/messages.hpp"
+#include "core/runtime.hpp"
+#include "frame/hooks.hpp"
+#include "sound/sound.hpp"
+#include "story/story.hpp"
 
 namespace kax {
 
@@ -19,9 +24,9 @@ void hand_back_system(Runtime& rt) {
         f.hooks_installed = false;
         rt.platform.process.remove_hooks();
     }
-    if (f.break_check_saved) {
-        f.break_check_saved = false;
-        rt.platform.process.restore_break_check();
+    if (f.taken_over) {
+        f.taken_over = false;
+        rt.platform.process.hand_back();
     }
 }
 
@@ -67,49 +72,19 @@ void stop_for_memory(Runtime& rt, MemoryAnswer answer) {
     }
 }
 
-}  // namespace
-
-void write_report(Runtime& rt, std::string_view text) {
-    if (rt.streams.output_redirected) {
-        // Reports ignore a refused write: there is nowhere left to report it.
-        rt.platform.streams.write_output(
-            std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-        return;
-    }
-    for (const char c : text) teletype_char(rt, static_cast<uint8_t>(c));
-}
-
-void start_up(Runtime& rt) {
-    Platform& p = rt.platform;
-    screen_open(rt);
-    rt.streams.input_redirected = !p.streams.input_is_console();
-    rt.streams.output_redirected = !p.streams.output_is_console();
-    p.process.save_break_check();
-    rt.frame.break_check_saved = true;
-    p.process.disable_break_check();
-    p.process.install_hooks(rt);
-    rt.frame.hooks_installed = true;
-    register_sound_steps(rt.frame);
-    for (auto& step : rt.frame.startup_list) stop_for_memory(rt, step(rt));
-    if (p.process.request_memory(text_storage_bytes) != MemoryAnswer::granted) {
-        stop_on_error(rt, out_of_memory);
-    }
-    rt.story = StoryState{};
-}
-
-void end_program(Runtime& rt) {
+[[noreturn]] void ending_in_order(Runtime& rt) {
     rt.frame.error_state = 0;
     common_ending(rt, exit_ok, true);
 }
 
-void stop_on_break(Runtime& rt) {
+[[noreturn]] void ending_on_break(Runtime& rt) {
     rt.keyboard.queue.clear();
     rt.frame.error_state = break_report;
     write_report(rt, message_text(break_report));
     common_ending(rt, exit_ok, true);
 }
 
-void stop_on_error(Runtime& rt, uint16_t number) {
+[[noreturn]] void ending_on_error(Runtime& rt, uint16_t number) {
     rt.frame.error_state = number;
     write_report(rt, line_end);
     write_report(rt, message_text(number));
@@ -125,6 +100,37 @@ void stop_on_error(Runtime& rt, uint16_t number) {
     }
     write_report(rt, line_end);
     common_ending(rt, exit_error, !startup_failure);
+}
+
+}  // namespace
+
+void write_report(Runtime& rt, std::string_view text) {
+    if (rt.streams.output_redirected) {
+        // Reports ignore a refused write: there is nowhere left to report it.
+        rt.platform.streams.write_output(
+            std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        return;
+    }
+    for (const char c : text) teletype_char(rt, static_cast<uint8_t>(c));
+}
+
+void start_up(Runtime& rt) {
+    rt.frame.endings = Endings{ending_in_order, ending_on_break, ending_on_error};
+    Platform& p = rt.platform;
+    screen_open(rt);
+    rt.streams.input_redirected = !p.streams.input_is_console();
+    rt.streams.output_redirected = !p.streams.output_is_console();
+    p.process.take_over();
+    rt.frame.taken_over = true;
+    rt.frame.hooks = std::make_unique<Hooks>(rt);
+    p.process.install_hooks(*rt.frame.hooks);
+    rt.frame.hooks_installed = true;
+    register_sound_steps(rt.frame);
+    for (auto& step : rt.frame.startup_list) stop_for_memory(rt, step(rt));
+    if (p.process.request_memory(text_storage_bytes) != MemoryAnswer::granted) {
+        stop_on_error(rt, out_of_memory);
+    }
+    rt.story = StoryState{};
 }
 
 int run_program(Platform& platform) {

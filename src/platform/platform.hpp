@@ -22,9 +22,9 @@ class CoreEvents {
     virtual void key_event(const KeyEvent& event, const std::optional<Keystroke>& stroke) = 0;
     // True while a timed wait counts system ticks: only then do ticks change anything.
     virtual bool timer_wanted() const = 0;
-    // One system timer tick (1,193,180 / 65,536 Hz).
+    // One system timer tick (pc_clock.hpp: about 18.2 Hz).
     virtual void timer_tick() = 0;
-    // One music clock tick (1,193,180 / 2048 Hz) while the music clock runs.
+    // One music clock tick (pc_clock.hpp: about 582.6 Hz) while the music clock runs.
     virtual void music_tick() = 0;
 };
 
@@ -109,10 +109,12 @@ enum class MemoryAnswer : uint8_t { granted, too_little, arena_damaged, refused 
 class Process {
   public:
     virtual ~Process() = default;
-    // The system's break-check setting (on a terminal: the tty's signal keys).
-    virtual void save_break_check() = 0;
-    virtual void disable_break_check() = 0;
-    virtual void restore_break_check() = 0;
+    // Takes the console over for the program: the system's break-check setting (on a
+    // terminal: the tty's signal keys) saved and switched off, with whatever else the back
+    // end sets up for the run (on a terminal: raw mode and the keyboard protocol).
+    virtual void take_over() = 0;
+    // Gives back what take_over took, as it was found: the break-check setting restored.
+    virtual void hand_back() = 0;
     // Starts the event sources and routes them to the core; remove() stops them and
     // joins their threads.
     virtual void install_hooks(CoreEvents& events) = 0;

@@ -4,20 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/sound_state.hpp"
+
 namespace kax {
-
-enum class Articulation : uint8_t { legato, normal, staccato };
-enum class TuneMode : uint8_t { foreground, background };
-
-// The settings a note string reads with; they carry over from one play_tune to the next.
-struct TuneSettings {
-    uint8_t octave = 4;
-    uint8_t length = 4;   // the default note length: 4 is a quarter note
-    uint8_t tempo = 120;  // quarter notes a minute
-    Articulation articulation = Articulation::normal;
-    TuneMode mode = TuneMode::foreground;
-    bool operator==(const TuneSettings&) const = default;
-};
 
 // One sound of the string: a tone of tone_ticks followed by a gap of gap_ticks; a pause
 // is a gap alone (hz and tone_ticks 0). Either part may be 0 ticks and is then not queued.

@@ -1,15 +1,14 @@
 #include "sound/sound.hpp"
 
-#include "frame/runtime.hpp"
+#include "console/keyboard.hpp"
+#include "core/messages.hpp"
+#include "core/runtime.hpp"
+#include "sound/note_string.hpp"
 #include "sound/tune_player.hpp"
 
 namespace kax {
 
 namespace {
-
-bool request_pending(const KeyboardState& k) {
-    return k.echo_request.load() || k.pause_request.load() || k.break_request.load();
-}
 
 void service_or_break(Runtime& rt) {
     if (service_key_requests(rt)) stop_on_break(rt);

@@ -1,6 +1,6 @@
 #include "sound/tune_player.hpp"
 
-#include "frame/runtime.hpp"
+#include "core/runtime.hpp"
 
 namespace kax {
 

@@ -1,11 +1,10 @@
 #pragma once
 // The tune player's side of the tone queue, and the story's way into it.
-#include "sound/tone_queue.hpp"
+#include "core/sound_state.hpp"
 
 namespace kax {
 
 struct Runtime;
-struct SoundState;
 
 // Queues one entry with its counter change in one step; false when the ring is full.
 bool queue_entry(SoundState& sound, const ToneEntry& entry);

@@ -5,7 +5,10 @@
 #include <variant>
 
 #include "console/answer_input.hpp"
-#include "frame/runtime.hpp"
+#include "console/keyboard.hpp"
+#include "console/text_screen.hpp"
+#include "core/runtime.hpp"
+#include "sound/sound.hpp"
 #include "story/rows.hpp"
 
 namespace kax {

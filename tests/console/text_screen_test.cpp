@@ -64,7 +64,7 @@ TEST_F(TextScreenTest, TwentyFourLinesScrollTheViewportButNotRowTwentyFive) {
 }
 
 TEST_F(TextScreenTest, GlyphAtThePendingWrapOnRowTwentyFourScrollsFirst) {
-    for (int i = 1; i <= 23; ++i) print_line(rt, "r" + std::to_string(i));
+    for (int i = 1; i <= 23; ++i) print_line(rt, 'r' + std::to_string(i));
     print_text(rt, std::string(80, 'w'));
     expect_cursor(24, 81);
     put_char(rt, 'Q');
@@ -170,7 +170,8 @@ TEST(SetColourRefusals, ChangeNothingAndReportIllegalFunctionCall) {
         core.start();
         clear_screen(*core.rt);
         core.sim.tap_char(system_ticks(10), ' ');  // dismisses the closing pause
-        EXPECT_EQ(core.ends([&] { call(*core.rt); }), exit_error) << name;
+        // Named in the capture: clang 14 cannot capture a structured binding.
+        EXPECT_EQ(core.ends([&, &call = call] { call(*core.rt); }), exit_error) << name;
         EXPECT_EQ(core.rt->screen.foreground, 7) << name;
         EXPECT_EQ(core.rt->screen.background, 0) << name;
         EXPECT_EQ(core.rt->screen.border, 0) << name;

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc_clock.hpp"
+
 namespace kax::capture {
 
 inline constexpr double sample_rate = 48'000.0;
-inline constexpr uint64_t pit_clock_hz = 1'193'180;
-inline constexpr uint64_t pit_count_per_music_tick = 2'048;
 inline constexpr double samples_per_tick =
-    sample_rate * pit_count_per_music_tick / static_cast<double>(pit_clock_hz);
+    sample_rate * input_clocks_per_music_tick / static_cast<double>(pc_input_clock_hz);
 // Silence shorter than this is part of a tone (a square wave has no such runs of zeros).
 inline constexpr std::size_t min_silence_samples = 32;
 

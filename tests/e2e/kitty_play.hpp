@@ -19,11 +19,18 @@ namespace kax::test {
 inline const PtyOptions kitty_terminal{"xterm-kitty", true};
 
 inline std::string kitty_event(int code, int modifiers, int event, int text = 0) {
-    std::string s = "\x1b[" + std::to_string(code);
-    if (modifiers != 1 || event != 1 || text != 0) s += ";" + std::to_string(modifiers);
-    if (event != 1) s += ":" + std::to_string(event);
-    if (text != 0) s += ";" + std::to_string(text);
-    return s + "u";
+    // Appended piece by piece: GCC 12 warns falsely of overlapping copies in "a" + string.
+    std::string s = "\x1b[";
+    s += std::to_string(code);
+    const auto field = [&s](char separator, int value) {
+        s += separator;
+        s += std::to_string(value);
+    };
+    if (modifiers != 1 || event != 1 || text != 0) field(';', modifiers);
+    if (event != 1) field(':', event);
+    if (text != 0) field(';', text);
+    s += 'u';
+    return s;
 }
 
 inline constexpr int kitty_press = 1;

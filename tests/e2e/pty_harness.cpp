@@ -232,7 +232,7 @@ void PtyRun::take_output(std::string_view bytes) {
         }
         if (!data.empty() && data.back() == '\x1b') {
             feed_to(data.size() - 1);
-            held_output_ = "\x1b";
+            held_output_.assign(1, '\x1b');
             return;
         }
     }
@@ -292,7 +292,11 @@ std::optional<int> PtyRun::wait_exit(std::chrono::milliseconds deadline) {
 
 std::string PtyRun::dump() const {
     std::string out = "screen:\n";
-    for (int r = 1; r <= screen_.rows(); ++r) out += "|" + screen_.row_text(r) + "|\n";
+    for (int r = 1; r <= screen_.rows(); ++r) {
+        out += '|';
+        out += screen_.row_text(r);
+        out += "|\n";
+    }
     return out;
 }
 

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/runtime.hpp"
-#include "platform/audio/audio_tone.hpp"
+#include "core/runtime.hpp"
+#include "frame/frame.hpp"
+#include "platform/posix/host.hpp"
 #include "platform/sim/sim_platform.hpp"
+#include "sound/sound.hpp"
 
 namespace kax {
 namespace {
@@ -48,19 +50,19 @@ struct RecordingTone final : ToneDevice {
     uint64_t stopped_at = 0;
 };
 
-// Counts the music ticks on their way to the core.
+// Counts the music ticks on their way to the core's hooks.
 struct TickCounter final : CoreEvents {
-    TickCounter(Runtime& rt, RecordingTone& tone) : rt(rt), tone(tone) {}
+    TickCounter(CoreEvents& hooks, RecordingTone& tone) : hooks(hooks), tone(tone) {}
     void key_event(const KeyEvent& e, const std::optional<Keystroke>& s) override {
-        rt.key_event(e, s);
+        hooks.key_event(e, s);
     }
-    bool timer_wanted() const override { return rt.timer_wanted(); }
-    void timer_tick() override { rt.timer_tick(); }
+    bool timer_wanted() const override { return hooks.timer_wanted(); }
+    void timer_tick() override { hooks.timer_tick(); }
     void music_tick() override {
         ++tone.tick;
-        rt.music_tick();
+        hooks.music_tick();
     }
-    Runtime& rt;
+    CoreEvents& hooks;
     RecordingTone& tone;
 };
 
@@ -70,24 +72,21 @@ TEST(AudioTone, TheJingleKeepsItsTicksOnTheClockThreadAndInTheAudioCallback) {
         setenv("SDL_AUDIODRIVER", driver, 1);
         setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "0", 1);
-        EventWaiter waiter;
-        AudioTone real(waiter);
-        RecordingTone tone(real);
+        Host host;
+        RecordingTone tone(host.tone());
         SimPlatform sim;
         Platform& s = sim.platform();
-        Platform platform{s.display, s.bell,    s.keyboard, waiter,
+        Platform platform{s.display, s.bell,    s.keyboard, host.waiter(),
                           tone,      s.streams, s.printer,  s.process};
         Runtime rt(platform);
         start_up(rt);
-        TickCounter counter(rt, tone);
-        waiter.set_events(&counter);
-        real.attach(&counter);
+        TickCounter counter(*rt.frame.hooks, tone);
+        host.connect(counter);
 
         play_tune(rt, "cd");
         EXPECT_GE(tone.tick.load(), 262u) << driver;
         block_until(rt, [&rt] { return !tune_playing(rt); });
-        real.attach(nullptr);
-        waiter.set_events(nullptr);
+        host.disconnect();
 
         std::lock_guard guard(tone.mutex);
         const std::vector<ToneEvent> jingle = {{1, 1047}, {263, 0}, {300, 1175}, {562, 0}};

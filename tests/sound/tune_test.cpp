@@ -68,7 +68,8 @@ TEST(Tune, EveryEndingCutsTheTuneOffAtOnce) {
     for (const auto& [name, ending] : endings) {
         TuneCore core;
         core.play("cd");
-        EXPECT_NE(core.ends([&] { ending(*core.rt); }), -1) << name;
+        // Named in the capture: clang 14 cannot capture a structured binding.
+        EXPECT_NE(core.ends([&, &ending = ending] { ending(*core.rt); }), -1) << name;
         const std::vector<ToneEvent> cut = {{1, 1047}, {foreground_return_tick, 0}};
         EXPECT_EQ(core.sim.tones, cut) << name;
         EXPECT_EQ(core.sim.music_stopped_at, foreground_return_tick) << name;

@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
+
+#include "platform/pc_clock.hpp"
 
 namespace kax {
 
@@ -16,11 +19,9 @@ constexpr unsigned long clock_timer_slack_ns = 1;
 
 constexpr int sample_rate = 48'000;
 constexpr uint16_t buffer_samples = 512;  // about 10.7 ms a callback
-constexpr uint64_t pit_clock_hz = 1'193'180;
-constexpr uint64_t pit_count_per_music_tick = 2'048;
 // A music tick is 48,000 x 2048 / 1,193,180 (about 82.39) samples. The accumulator gains
-// pit_clock_hz a sample and ticks at each whole multiple of this, so it never drifts.
-constexpr uint64_t tick_accumulator_period = sample_rate * pit_count_per_music_tick;
+// pc_input_clock_hz a sample and ticks at each whole multiple of this, so it never drifts.
+constexpr uint64_t tick_accumulator_period = sample_rate * input_clocks_per_music_tick;
 // Moderate: a square wave is loud for its amplitude.
 constexpr double amplitude = 0.2 * 32767.0;
 
@@ -40,8 +41,8 @@ double poly_blep(double t, double dt) {
 // The time at which music tick `tick` begins, from the clock's start.
 std::chrono::nanoseconds music_tick_time(uint64_t tick) {
     const unsigned __int128 ns =
-        static_cast<unsigned __int128>(tick) * pit_count_per_music_tick * 1'000'000'000u;
-    return std::chrono::nanoseconds(static_cast<int64_t>(ns / pit_clock_hz));
+        static_cast<unsigned __int128>(tick) * input_clocks_per_music_tick * 1'000'000'000u;
+    return std::chrono::nanoseconds(static_cast<int64_t>(ns / pc_input_clock_hz));
 }
 
 // Standard error goes nowhere while it lives: the sound libraries print their complaints
@@ -69,7 +70,7 @@ class QuietStderr {
 
 }  // namespace
 
-AudioTone::AudioTone(EventWaiter& waiter) : waiter_(waiter) {
+AudioTone::AudioTone(std::function<void()> wake) : wake_(std::move(wake)) {
     const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no audio at all: the clock thread
     audio_subsystem_ = true;
@@ -171,7 +172,7 @@ void AudioTone::run_clock_thread(std::chrono::steady_clock::time_point origin) {
             }
         }
         if (CoreEvents* events = events_.load()) events->music_tick();
-        waiter_.notify();
+        wake_();
         if (!clock_on_.load()) break;
     }
     clock_thread_id_ = std::thread::id{};
@@ -193,7 +194,7 @@ void AudioTone::render(int16_t* out, std::size_t samples) {
                 seen_epoch_ = epoch;
                 tick_accumulator_ = 0;
             }
-            tick_accumulator_ += pit_clock_hz;
+            tick_accumulator_ += pc_input_clock_hz;
             if (tick_accumulator_ >= tick_accumulator_period) {
                 tick_accumulator_ -= tick_accumulator_period;
                 if (CoreEvents* events = events_.load()) events->music_tick();
@@ -202,7 +203,7 @@ void AudioTone::render(int16_t* out, std::size_t samples) {
         }
         out[i] = next_sample();
     }
-    if (ticked) waiter_.notify();
+    if (ticked) wake_();
 }
 
 int16_t AudioTone::next_sample() {

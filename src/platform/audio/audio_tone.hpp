@@ -5,18 +5,19 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 #include "platform/platform.hpp"
-#include "platform/posix/event_waiter.hpp"
 
 namespace kax {
 
 class AudioTone final : public ToneDevice {
   public:
-    // Opens the audio device once; never fails and never prints.
-    explicit AudioTone(EventWaiter& waiter);
+    // Opens the audio device once; never fails and never prints. wake() is called, from
+    // the audio callback or the clock thread, after music ticks went to the core.
+    explicit AudioTone(std::function<void()> wake);
     ~AudioTone() override;
     AudioTone(const AudioTone&) = delete;
     AudioTone& operator=(const AudioTone&) = delete;
@@ -38,7 +39,7 @@ class AudioTone final : public ToneDevice {
     void join_clock_thread();
     bool on_clock_thread() const { return std::this_thread::get_id() == clock_thread_id_.load(); }
 
-    EventWaiter& waiter_;
+    const std::function<void()> wake_;
     std::atomic<CoreEvents*> events_{nullptr};
     uint32_t device_ = 0;  // the SDL audio device; 0 when there is none
     bool audio_subsystem_ = false;

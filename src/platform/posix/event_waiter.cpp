@@ -9,12 +9,12 @@
 #include <climits>
 #include <optional>
 
+#include "platform/pc_clock.hpp"
+
 namespace kax {
 
 namespace {
 
-constexpr uint64_t pit_clock_hz = 1'193'180;
-constexpr uint64_t pit_periods_per_system_tick = 65'536;
 constexpr uint64_t nanoseconds_per_second = 1'000'000'000;
 
 uint64_t monotonic_ns() {
@@ -30,10 +30,11 @@ const uint64_t clock_origin_ns = monotonic_ns();
 
 // The monotonic time at which system tick number `tick` begins.
 uint64_t tick_start_ns(uint64_t tick) {
-    const unsigned __int128 scaled =
-        static_cast<unsigned __int128>(tick) * pit_periods_per_system_tick * nanoseconds_per_second;
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(tick) *
+                                     input_clocks_per_system_tick * nanoseconds_per_second;
     // Rounded up, so that at the returned time the tick has really begun.
-    return clock_origin_ns + static_cast<uint64_t>((scaled + pit_clock_hz - 1) / pit_clock_hz);
+    return clock_origin_ns +
+           static_cast<uint64_t>((scaled + pc_input_clock_hz - 1) / pc_input_clock_hz);
 }
 
 timespec as_timespec(uint64_t ns) {
@@ -66,8 +67,8 @@ void futex_wait(std::atomic<uint32_t>& counter, uint32_t seen, std::optional<uin
 
 uint64_t system_ticks_now() {
     const unsigned __int128 elapsed = monotonic_ns() - clock_origin_ns;
-    return static_cast<uint64_t>(elapsed * pit_clock_hz /
-                                 (pit_periods_per_system_tick * nanoseconds_per_second));
+    return static_cast<uint64_t>(elapsed * pc_input_clock_hz /
+                                 (input_clocks_per_system_tick * nanoseconds_per_second));
 }
 
 void EventWaiter::notify() {

@@ -28,11 +28,11 @@ PosixStreams::PosixStreams() {
 }
 
 bool PosixStreams::input_is_console() {
-    return ::isatty(STDIN_FILENO) == 1;
+    return rule_ == ConsoleRule::terminal && ::isatty(STDIN_FILENO) == 1;
 }
 
 bool PosixStreams::output_is_console() {
-    return ::isatty(STDOUT_FILENO) == 1;
+    return rule_ == ConsoleRule::terminal && ::isatty(STDOUT_FILENO) == 1;
 }
 
 std::optional<uint8_t> PosixStreams::read_input() {

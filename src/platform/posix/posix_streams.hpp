@@ -2,15 +2,25 @@
 // Standard input and output as the program's redirected streams.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/platform.hpp"
 
 namespace kax {
 
+// When a standard stream counts as the console.
+enum class ConsoleRule : uint8_t {
+    terminal,  // when it is a terminal
+    none,      // never: there is no console to show it on
+};
+
 class PosixStreams final : public Streams {
   public:
     // Ignores SIGPIPE: a write to a pipe whose reader has gone is a plain refusal.
     PosixStreams();
+
+    // Set by the back end before the core starts.
+    void set_console_rule(ConsoleRule rule) { rule_ = rule; }
 
     bool input_is_console() override;
     bool output_is_console() override;
@@ -18,6 +28,7 @@ class PosixStreams final : public Streams {
     DeviceStatus write_output(std::span<const uint8_t> bytes) override;
 
   private:
+    ConsoleRule rule_ = ConsoleRule::terminal;
     static constexpr std::size_t input_buffer_bytes = 4096;
     std::array<uint8_t, input_buffer_bytes> input_{};
     std::size_t input_pos_ = 0;

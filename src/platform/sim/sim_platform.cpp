@@ -57,7 +57,7 @@ const ScreenPicture& SimPlatform::screen_at(uint64_t time) const {
 }
 
 uint64_t SimPlatform::music_tick_now() const {
-    return (now - music_origin_) / clock_per_music_tick;
+    return (now - music_origin_) / input_clocks_per_music_tick;
 }
 
 std::string SimPlatform::dump() const {
@@ -83,10 +83,9 @@ bool SimPlatform::step(std::optional<uint64_t> limit) {
         }
     };
     if (!script_.empty()) consider(Source::script, std::max(script_.front().time, now));
-    if (music_running)
-        consider(Source::music, music_origin_ + next_music_tick_ * clock_per_music_tick);
+    if (music_running) consider(Source::music, music_origin_ + music_ticks(next_music_tick_));
     if (events_ && events_->timer_wanted()) {
-        consider(Source::system, (now / clock_per_system_tick + 1) * clock_per_system_tick);
+        consider(Source::system, system_ticks(now / input_clocks_per_system_tick + 1));
     }
     if (source == Source::none || (limit && when > *limit)) return false;
     now = when;

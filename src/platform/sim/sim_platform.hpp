@@ -8,18 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc_clock.hpp"
 #include "platform/platform.hpp"
 
 namespace kax {
 
 // Virtual time is counted in input clock periods of the PC's interval timer.
-inline constexpr uint64_t clock_per_system_tick = 65'536;
-inline constexpr uint64_t clock_per_music_tick = 2'048;
 inline constexpr uint64_t system_ticks(uint64_t n) {
-    return n * clock_per_system_tick;
+    return n * input_clocks_per_system_tick;
 }
 inline constexpr uint64_t music_ticks(uint64_t n) {
-    return n * clock_per_music_tick;
+    return n * input_clocks_per_music_tick;
 }
 
 // A wait that no scheduled event can end: the test fails with the screen.
@@ -116,9 +115,11 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     // Printer
     DeviceStatus write(std::span<const uint8_t> bytes) override;
     // Process
-    void save_break_check() override { break_check_saved = true; }
-    void disable_break_check() override { break_check_on = false; }
-    void restore_break_check() override { break_check_on = true; }
+    void take_over() override {
+        break_check_saved = true;
+        break_check_on = false;
+    }
+    void hand_back() override { break_check_on = true; }
     void install_hooks(CoreEvents& events) override;
     void remove_hooks() override;
     MemoryAnswer request_memory(std::size_t bytes) override;

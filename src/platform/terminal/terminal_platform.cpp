@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "platform/posix/posix_streams.hpp"
 #include "platform/terminal/key_decoder.hpp"
 #include "platform/terminal/kitty_keys.hpp"
 #include "platform/terminal/terminal_charset.hpp"
@@ -74,7 +76,7 @@ bool terminal_can_draw() {
 }
 
 // The terminal to play on. One that cannot draw the screen ends the run before anything of
-// it is taken over, with one line on standard error.
+// it is taken over (the sound device included), with one line on standard error.
 int open_drawable_terminal() {
     const int fd = open_terminal();
     if (fd >= 0 && !terminal_can_draw()) {
@@ -138,10 +140,9 @@ std::span<const uint8_t> as_bytes(std::string_view s) {
 }  // namespace
 
 TerminalPlatform::TerminalPlatform()
-    : tty_(open_drawable_terminal()),
-      tone_(waiter_),
-      streams_(tty_ >= 0),
-      platform_{*this, *this, *this, waiter_, tone_, streams_, printer_, *this} {
+    : tty_(open_drawable_terminal()), platform_{host_.platform(*this, *this, *this, *this)} {
+    // With no terminal to show the console on, both streams count as redirected.
+    host_.streams().set_console_rule(tty_ >= 0 ? ConsoleRule::terminal : ConsoleRule::none);
     painter_.mode = colour_mode_for_terminal();
     painter_.blink_by_timer = blink_by_timer_for_terminal();
     painter_.ascii_only = locale_wants_ascii();
@@ -155,7 +156,7 @@ TerminalPlatform::TerminalPlatform()
 
 TerminalPlatform::~TerminalPlatform() {
     remove_hooks();
-    release_terminal();
+    hand_back();
     remove_terminal_signals();
     if (wake_read_ >= 0) ::close(wake_read_);
     if (wake_write_ >= 0) ::close(wake_write_);
@@ -191,7 +192,7 @@ TerminalReplies TerminalPlatform::query_terminal(std::string_view queries, bool 
 StartCursor TerminalPlatform::start_cursor() {
     StartCursor start{};
     if (tty_ < 0) return start;
-    save_break_check();
+    read_found_settings();
     if (!found_) return start;
     raw_ = raw_from(*found_);
     // Armed before the first change, so a signal while the replies are awaited restores.
@@ -278,15 +279,17 @@ void TerminalPlatform::beep() {
     write_tty(bell_byte);
 }
 
-// --- Process: the break-check setting is the tty's ISIG --------------------------------
+// --- Process: taking the terminal over and handing it back ------------------------------
 
-void TerminalPlatform::save_break_check() {
+// The settings the terminal had, read once: raw mode is made from them, and they come back.
+void TerminalPlatform::read_found_settings() {
     if (tty_ < 0 || found_) return;
     termios t{};
     if (::tcgetattr(tty_, &t) == 0) found_ = t;
 }
 
-void TerminalPlatform::disable_break_check() {
+void TerminalPlatform::take_over() {
+    read_found_settings();
     if (tty_ < 0 || !found_ || raw_on_) return;
     raw_ = raw_from(*found_);
     // Armed before raw mode is on, so no way out can leave it on.
@@ -332,11 +335,7 @@ void TerminalPlatform::pop_keyboard_flags() {
     arm_restore();
 }
 
-void TerminalPlatform::restore_break_check() {
-    release_terminal();
-}
-
-void TerminalPlatform::release_terminal() {
+void TerminalPlatform::hand_back() {
     if (tty_ < 0) return;
     {
         std::lock_guard lock(display_mutex_);
@@ -357,9 +356,7 @@ void TerminalPlatform::release_terminal() {
 
 void TerminalPlatform::install_hooks(CoreEvents& events) {
     if (input_.joinable()) return;
-    events_ = &events;
-    waiter_.set_events(&events);
-    tone_.attach(&events);
+    host_.connect(events);
     input_ = std::thread([this] { input_loop(); });
 }
 
@@ -369,14 +366,7 @@ void TerminalPlatform::remove_hooks() {
     while (::write(wake_write_, &quit, 1) < 0 && errno == EINTR) {
     }
     input_.join();
-    tone_.attach(nullptr);
-    waiter_.set_events(nullptr);
-    events_ = nullptr;
-}
-
-void TerminalPlatform::deliver(const KeyEvent& event, const std::optional<Keystroke>& stroke) {
-    if (CoreEvents* events = events_.load()) events->key_event(event, stroke);
-    waiter_.notify();
+    host_.disconnect();
 }
 
 void TerminalPlatform::input_loop() {
@@ -385,7 +375,7 @@ void TerminalPlatform::input_loop() {
     int64_t escape_since_us = monotonic_us();
     std::vector<DecodedKey> keys;
     auto deliver_keys = [&] {
-        for (const DecodedKey& k : keys) deliver(k.event, k.stroke);
+        for (const DecodedKey& k : keys) host_.deliver(k.event, k.stroke);
         keys.clear();
     };
     decode_bytes(decoder, as_bytes(early_input_), keys);
@@ -422,7 +412,7 @@ void TerminalPlatform::input_loop() {
                         return;
                     // A break from outside is Ctrl+Break: Scroll Lock pressed with Ctrl held.
                     case wake_break:
-                        deliver(KeyEvent{Key::scroll_lock, false, true, false}, std::nullopt);
+                        host_.deliver(KeyEvent{Key::scroll_lock, false, true, false}, std::nullopt);
                         break;
                     case wake_redraw:
                         redraw_whole(false);

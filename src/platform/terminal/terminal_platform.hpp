@@ -1,7 +1,7 @@
 #pragma once
 // The terminal back end of kax: display and keyboard on /dev/tty, whatever standard input
-// and output are (without a controlling terminal, on the terminal of those streams); the
-// posix streams, printer and waiter; the audio tone device.
+// and output are (without a controlling terminal, on the terminal of those streams); the host's
+// waiter, tone device, streams and printer.
 #include <termios.h>
 
 #include <atomic>
@@ -10,13 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/audio/audio_tone.hpp"
 #include "platform/platform.hpp"
-#include "platform/posix/event_waiter.hpp"
-#include "platform/posix/posix_printer.hpp"
+#include "platform/posix/host.hpp"
 #include "platform/terminal/screen_painter.hpp"
 #include "platform/terminal/terminal_replies.hpp"
-#include "platform/terminal/terminal_streams.hpp"
 
 namespace kax {
 
@@ -38,15 +35,16 @@ class TerminalPlatform final : Display, Bell, Keyboard, Process {
     // Keyboard
     bool attached() const override { return tty_ >= 0; }
     // Process
-    void save_break_check() override;
-    void disable_break_check() override;
-    void restore_break_check() override;
+    // Raw mode (ISIG off: the tty's break check) and the kitty keyboard flags.
+    void take_over() override;
+    // The terminal as it was found: drawing ended, the flags popped, the settings back.
+    void hand_back() override;
     void install_hooks(CoreEvents& events) override;
     void remove_hooks() override;
     MemoryAnswer request_memory(std::size_t) override { return MemoryAnswer::granted; }
 
+    void read_found_settings();
     void input_loop();
-    void deliver(const KeyEvent& event, const std::optional<Keystroke>& stroke);
     void redraw_whole(bool taken_again);
     void blink_step();
     int poll_timeout_ms(int escape_left_ms) const;
@@ -56,7 +54,6 @@ class TerminalPlatform final : Display, Bell, Keyboard, Process {
     void pop_keyboard_flags();
     void write_tty(std::string_view bytes);  // display_mutex_ held
     TerminalSize terminal_size() const;
-    void release_terminal();
 
     int tty_ = -1;  // /dev/tty, or the terminal of a standard stream; -1: no terminal at all
     std::atomic<bool> tty_gone_{false};  // hung up: write nothing more
@@ -76,13 +73,9 @@ class TerminalPlatform final : Display, Bell, Keyboard, Process {
 
     int wake_read_ = -1;  // the self-pipe of signals and shutdown
     int wake_write_ = -1;
-    std::atomic<CoreEvents*> events_{nullptr};
     std::thread input_;
 
-    EventWaiter waiter_;
-    AudioTone tone_;
-    TerminalStreams streams_;
-    PosixPrinter printer_;
+    Host host_;
     Platform platform_;
 };
 

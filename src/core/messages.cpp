@@ -1,4 +1,4 @@
-#include "frame/messages.hpp"
+#include "core/messages.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,0 +1,15 @@
+#include "core/runtime.hpp"
+
+namespace kax {
+
+void present_screen(Runtime& rt) {
+    if (rt.screen.operated) rt.platform.display.present(rt.screen.picture);
+}
+
+void block_until(Runtime& rt, const std::function<bool()>& done) {
+    if (done()) return;
+    present_screen(rt);
+    rt.platform.waiter.block_until(done);
+}
+
+}  // namespace kax

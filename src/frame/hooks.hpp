@@ -1,0 +1,26 @@
+#pragma once
+// The keyboard and clock hooks: what the event sources call, routed to the modules. The
+// calls come from the sources' own threads and do only flag and queue work.
+#include <optional>
+
+#include "platform/platform.hpp"
+
+namespace kax {
+
+struct Runtime;
+
+class Hooks final : public CoreEvents {
+  public:
+    explicit Hooks(Runtime& rt) : rt_(rt) {}
+
+    // The keyboard's rules first; a passed-on press queues its keystroke.
+    void key_event(const KeyEvent& event, const std::optional<Keystroke>& stroke) override;
+    bool timer_wanted() const override;
+    void timer_tick() override;
+    void music_tick() override;
+
+  private:
+    Runtime& rt_;
+};
+
+}  // namespace kax
