@@ -31,12 +31,19 @@ TEST(TerminalOutputEndToEnd, AnEightBitLocaleGetsPlainAsciiStandIns) {
         out.resize(80, ' ');
         return out;
     };
-    ASSERT_TRUE(run.wait_for_row(4, row("+" + std::string(71, '=') + "+"))) << run.dump();
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "+" + std::string(...).
+    const std::string band = std::string("+").append(71, '=').append("+");
+    ASSERT_TRUE(run.wait_for_row(4, row(band))) << run.dump();
     EXPECT_EQ(run.screen().row_text(1), row(std::string(73, '#')));
     const std::string margin(18, ' ');
-    EXPECT_EQ(run.screen().row_text(5),
-              row("|" + margin + "ETT SPEL FRAN KAXGANGETS SPELFABRIK" + margin + "|"));
-    EXPECT_EQ(run.screen().row_text(10).substr(0, 24), "|" + std::string(20, ' ') + "###");
+    const std::string credit = std::string("|")
+                                   .append(margin)
+                                   .append("ETT SPEL FRAN KAXGANGETS SPELFABRIK")
+                                   .append(margin)
+                                   .append("|");
+    EXPECT_EQ(run.screen().row_text(5), row(credit));
+    EXPECT_EQ(run.screen().row_text(10).substr(0, 24),
+              std::string("|").append(20, ' ').append("###"));
     settle(run, jingle_foreground);
     run.send(" ");
     ASSERT_TRUE(run.wait_for_row(
