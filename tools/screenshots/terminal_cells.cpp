@@ -48,7 +48,7 @@ std::string hex(uint32_t value, int digits) {
 }
 
 std::string colour(uint32_t rgb) {
-    return "#" + hex(rgb, 6);
+    return '#' + hex(rgb, 6);
 }
 
 // The cell as glyph and attribute, or what keeps it from being one.
@@ -122,7 +122,9 @@ std::string picture_rows(const ScreenPicture& picture) {
         for (int column = 1; column <= screen_columns; ++column) {
             bytes += static_cast<char>(picture.cells[cell_index(row, column)].glyph);
         }
-        out += "|" + cp437_to_utf8(bytes) + "|\n";
+        out += '|';
+        out += cp437_to_utf8(bytes);
+        out += "|\n";
     }
     return out;
 }
