@@ -109,3 +109,16 @@ check-data:
 deb:
 	@scripts/install-deps $(DEB_PACKAGES)
 	scripts/build-deb build-deb $(JOBS)
+
+# The README's pictures in docs/: the story's screens drawn by the window's rasteriser, and
+# kax in a pty read back through libvterm (tools/screenshots.cpp). The test suite fails while
+# one of them is not what the game draws now; `make screenshots` draws them all again. The
+# tests read PNG files back through libpng.
+TEST_PACKAGES += libpng-dev
+DEB_PACKAGES += libpng-dev
+.PHONY: screenshots check-screenshots
+screenshots: build
+	$(BUILD_DIR)/kax_screenshots docs
+
+check-screenshots: build
+	$(BUILD_DIR)/kax_screenshots --check docs
