@@ -7,6 +7,9 @@
 #include <cmath>
 #include <sstream>
 
+#include <signal.h>
+
+#include "e2e/detached_run.hpp"
 #include "e2e/xvfb_harness.hpp"
 #include "frame/frame.hpp"
 #include "platform/sim/sim_platform.hpp"
@@ -24,7 +27,7 @@ constexpr int shift_attempts = 5;
 
 // The pictures the story shows for the keys of the test, from the same core on the sim.
 struct StoryPictures {
-    ScreenPicture title, briefing, weapons, problems, answer_line, break_report;
+    ScreenPicture title, briefing, weapons, problems, answer_line, typed, break_report;
 };
 
 StoryPictures story_pictures() {
@@ -32,13 +35,15 @@ StoryPictures story_pictures() {
     const uint64_t step = system_ticks(40);
     sim.tap(step, Key::left_shift);
     sim.tap_char(2 * step, 'k');
-    sim.tap_char(3 * step, 0x99);  // Ö
-    sim.tap(4 * step, Key::right_shift);
-    sim.ctrl_tap(5 * step, Key::scroll_lock);  // Ctrl+Break
-    sim.close_window(6 * step);
+    sim.tap(3 * step, Key::left_shift);
+    sim.tap(4 * step, Key::left_shift);
+    sim.tap(5 * step, Key::left_shift);  // Ö is Shift and its key
+    sim.tap_char(5 * step, 0x99);
+    sim.ctrl_tap(6 * step, Key::scroll_lock);  // Ctrl+Break
+    sim.close_window(7 * step);
     EXPECT_EQ(run_program(sim.platform()), exit_ok);
-    return {sim.screen_at(step - 1),     sim.screen_at(2 * step - 1), sim.screen_at(3 * step - 1),
-            sim.screen_at(4 * step - 1), sim.screen_at(5 * step - 1), sim.screen_at(6 * step - 1)};
+    const auto before = [&](int n) { return sim.screen_at(n * step - 1); };
+    return {before(1), before(2), before(3), before(4), before(5), before(6), before(7)};
 }
 
 const VgaFont& font() {
@@ -138,6 +143,13 @@ void expect_shows(const WindowRun& run, const ScreenPicture& picture, const char
     EXPECT_TRUE(shows(run, picture, window_deadline, why)) << what << ": " << why;
 }
 
+// Shift alone: one press and its release. (`xdotool key Shift_R` presses both Shift keys
+// under the Swedish layout.)
+void press_shift(const WindowRun& run) {
+    ASSERT_TRUE(run.xdotool({"keydown", "Shift_L"}));
+    ASSERT_TRUE(run.xdotool({"keyup", "Shift_L"}));
+}
+
 TEST(WindowEndToEnd, KeysFromXdotoolTheBreakReportAndTheCloseButton) {
     const StoryPictures pictures = story_pictures();
     Xvfb x;
@@ -150,21 +162,59 @@ TEST(WindowEndToEnd, KeysFromXdotoolTheBreakReportAndTheCloseButton) {
     std::string why;
     bool turned = false;
     for (int attempt = 0; attempt < shift_attempts && !turned; ++attempt) {
-        ASSERT_TRUE(run.xdotool({"keydown", "Shift_L"}));
-        ASSERT_TRUE(run.xdotool({"keyup", "Shift_L"}));
+        press_shift(run);
         turned = shows(run, pictures.briefing, std::chrono::seconds(1), why);
     }
     EXPECT_TRUE(turned) << "the briefing after Shift alone: " << why;
     ASSERT_TRUE(run.xdotool({"key", "k"}));
     expect_shows(run, pictures.weapons, "the weapons after a letter");
+    press_shift(run);
+    expect_shows(run, pictures.problems, "the problems");
+    press_shift(run);
+    expect_shows(run, pictures.answer_line, "the answer line with the letter queued, no Shift");
+    // Ö types at the answer line, where its Shift ends no wait.
     ASSERT_TRUE(run.xdotool({"type", "Ö"}));
-    expect_shows(run, pictures.problems, "the problems after Ö");
-    ASSERT_TRUE(run.xdotool({"key", "Shift_R"}));
-    expect_shows(run, pictures.answer_line, "the answer line with the letter and Ö queued");
+    expect_shows(run, pictures.typed, "Ö typed");
     ASSERT_TRUE(run.xdotool({"key", "ctrl+Pause"}));
     expect_shows(run, pictures.break_report, "the break report after Ctrl+Pause");
     run.press_close_button();
     EXPECT_EQ(run.wait_exit(), 0) << run.errors();
+}
+
+// With no display to show a window on: our line on standard error (after whatever the
+// display libraries say there), status 1, nothing more.
+TEST(WindowEndToEnd, NoDisplayIsALineAndStatusOne) {
+    const Ended ended =
+        run_detached(KAX_WINDOW_BINARY, {.environment = {"DISPLAY=", "WAYLAND_DISPLAY="}});
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_EQ(ended.output, "");
+    const std::size_t last_line = ended.errors.rfind('\n', ended.errors.size() - 2);
+    const std::string line =
+        ended.errors.substr(last_line == std::string::npos ? 0 : last_line + 1);
+    EXPECT_TRUE(line.starts_with("kax-window: cannot open a window: ")) << ended.errors;
+}
+
+// Standard output to a file is redirected as in kax: the rows and the prompt go there, and
+// so does the break report of a SIGINT from outside, with no closing pause.
+TEST(WindowEndToEnd, RedirectedOutputAndSigintAsTheBreak) {
+    Xvfb x;
+    ASSERT_TRUE(x.running());
+    const std::string output = temp_path("window_out");
+    WindowRun run(x, {.environment = {"SDL_AUDIODRIVER=dummy"}, .output_file = output});
+    ASSERT_TRUE(run.find_and_focus()) << run.errors();
+    // Each wait ends on a Shift; the first ones may come while the jingle still holds the
+    // story, so Shift goes on until the first answer line's prompt is written.
+    const auto written = [&] { return read_file(output); };
+    for (int press = 0; press < 4 * shift_attempts && !written().ends_with("? "); ++press) {
+        const std::size_t before = written().size();
+        press_shift(run);
+        wait_until([&] { return written().size() > before; }, std::chrono::seconds(1));
+    }
+    ASSERT_TRUE(written().ends_with("? ")) << written();
+    ::kill(run.pid(), SIGINT);
+    EXPECT_EQ(run.wait_exit(), 0) << run.errors();
+    EXPECT_TRUE(written().ends_with("? *Break*")) << written();
+    ::unlink(output.c_str());
 }
 
 }  // namespace

@@ -182,15 +182,23 @@ Image WindowRun::screenshot() const {
     return image;
 }
 
-bool WindowRun::wait_for_image(const std::function<bool(const Image&)>& shows,
-                               std::chrono::milliseconds within) const {
+bool wait_until(const std::function<bool()>& holds, std::chrono::milliseconds within) {
     const auto deadline = std::chrono::steady_clock::now() + within;
     do {
-        const Image image = screenshot();
-        if (!image.pixels.empty() && shows(image)) return true;
+        if (holds()) return true;
         std::this_thread::sleep_for(poll_interval);
     } while (std::chrono::steady_clock::now() < deadline);
     return false;
+}
+
+bool WindowRun::wait_for_image(const std::function<bool(const Image&)>& shows,
+                               std::chrono::milliseconds within) const {
+    return wait_until(
+        [&] {
+            const Image image = screenshot();
+            return !image.pixels.empty() && shows(image);
+        },
+        within);
 }
 
 void WindowRun::press_close_button() const {

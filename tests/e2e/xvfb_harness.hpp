@@ -25,6 +25,10 @@ struct Image {
     uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
+// Waits until the condition holds, looking again every few milliseconds; false at the end
+// of the time.
+bool wait_until(const std::function<bool()>& holds, std::chrono::milliseconds within);
+
 class Xvfb {
   public:
     // A 1280x1024 screen, the Swedish keyboard layout, no auto-repeat; no window manager, so

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <string_view>
+
 #include "platform/window/raster.hpp"
 
 namespace kax {
@@ -21,6 +24,13 @@ SDL_Texture* new_texture(SDL_Renderer* renderer, int access, PixelSize size, SDL
 void destroy(SDL_Texture*& texture) {
     if (texture != nullptr) SDL_DestroyTexture(texture);
     texture = nullptr;
+}
+
+// Without a display SDL falls back on drivers that show nothing: a game in them would wait
+// for keys nobody can press. They count only when asked for by name.
+bool shows_nothing(const char* driver) {
+    const std::string_view d = driver != nullptr ? driver : "";
+    return (d == "offscreen" || d == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr;
 }
 
 PixelSize desktop_size() {
@@ -43,6 +53,10 @@ std::unique_ptr<SdlVideo> SdlVideo::open(std::string& error) {
         return nullptr;
     }
     v->video_on_ = true;
+    if (shows_nothing(SDL_GetCurrentVideoDriver())) {
+        error = "cannot open a window: no display to show it on (DISPLAY, WAYLAND_DISPLAY)";
+        return nullptr;
+    }
     const PixelSize size = starting_window_size(desktop_size());
     v->window_ =
         SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
