@@ -47,6 +47,9 @@ std::unique_ptr<SdlVideo> SdlVideo::open(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // A present must not wait for the monitor: a key's page shows within its frame.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // Mesa's software GL (no GPU, a virtual X server) would wake a worker thread per core
+    // for every 720x400 frame; one frame is well within the loop's own thread. Unless set.
+    setenv("LP_NUM_THREADS", "0", 0);
     std::unique_ptr<SdlVideo> v(new SdlVideo);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
