@@ -9,6 +9,7 @@
 
 #include <signal.h>
 
+#include "e2e/audio_capture.hpp"
 #include "e2e/detached_run.hpp"
 #include "e2e/xvfb_harness.hpp"
 #include "frame/frame.hpp"
@@ -215,6 +216,49 @@ TEST(WindowEndToEnd, RedirectedOutputAndSigintAsTheBreak) {
     EXPECT_EQ(run.wait_exit(), 0) << run.errors();
     EXPECT_TRUE(written().ends_with("? *Break*")) << written();
     ::unlink(output.c_str());
+}
+
+// The console bell in the window: after the jingle, one PC speaker beep of 1,193,180 / 1491
+// Hz for a quarter second on the tone device; a bell asked for while it sounds adds none.
+TEST(WindowEndToEnd, TheBellIsOneBeepOnTheToneDevice) {
+    Xvfb x;
+    ASSERT_TRUE(x.running());
+    const std::string audio = temp_path("window_audio");
+    WindowRun run(x, {.environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio}});
+    ASSERT_TRUE(run.find_and_focus()) << run.errors();
+    const StoryPictures pictures = story_pictures();
+    std::string why;
+    bool turned = false;
+    for (int attempt = 0; attempt < shift_attempts && !turned; ++attempt) {
+        press_shift(run);
+        turned = shows(run, pictures.briefing, std::chrono::seconds(1), why);
+    }
+    ASSERT_TRUE(turned) << why;
+    ASSERT_TRUE(run.xdotool({"key", "k"}));
+    expect_shows(run, pictures.weapons, "the weapons");
+    press_shift(run);
+    expect_shows(run, pictures.problems, "the problems");
+    press_shift(run);
+    expect_shows(run, pictures.answer_line, "the answer line");
+    // Up at the answer line is refused with the bell: twice, the second while the first sounds.
+    ASSERT_TRUE(run.xdotool({"key", "Up", "Up"}));
+    const auto bell_heard = [&] {
+        const std::vector<capture::Segment> s = capture::segments(capture::read_samples(audio));
+        return s.size() >= 6 && !s.back().tone && s.back().length > capture::sample_rate / 2;
+    };
+    EXPECT_TRUE(wait_until(bell_heard, std::chrono::seconds(5)));
+    run.press_close_button();
+    EXPECT_EQ(run.wait_exit(), 0) << run.errors();
+    std::vector<capture::Segment> tones;
+    for (const capture::Segment& s : capture::segments(capture::read_samples(audio))) {
+        if (s.tone) tones.push_back(s);
+    }
+    ASSERT_EQ(tones.size(), 3u) << "the jingle's two notes and one bell";
+    EXPECT_NEAR(tones[2].hz, 1'193'180.0 / 1491, 2.0);
+    // Timed by the wall clock in the window's loop: a quarter second give or take a buffer.
+    EXPECT_NEAR(static_cast<double>(tones[2].length), capture::sample_rate / 4,
+                capture::sample_rate / 20);
+    ::unlink(audio.c_str());
 }
 
 }  // namespace
