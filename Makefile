@@ -9,11 +9,13 @@ PRESET_FLAGS ?=
 # the benchmarks and the fuzzers add.
 GAME_PACKAGES := g++ cmake make pkg-config libsdl2-dev
 WINDOW_PACKAGES := zlib1g-dev console-data
-TEST_PACKAGES := libgtest-dev libgmock-dev libvterm-dev tmux $(WINDOW_PACKAGES)
-BENCH_PACKAGES := libbenchmark-dev python3
+# The window's tests run it under Xvfb: xdotool's keys, a Swedish layout, screenshots by Xlib.
+XVFB_PACKAGES := xvfb xdotool x11-xkb-utils x11-xserver-utils libx11-dev
+TEST_PACKAGES := libgtest-dev libgmock-dev libvterm-dev tmux $(WINDOW_PACKAGES) $(XVFB_PACKAGES)
+BENCH_PACKAGES := libbenchmark-dev python3 $(WINDOW_PACKAGES) $(XVFB_PACKAGES)
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
-.PHONY: all run game test build deps test-deps bench clean format
+.PHONY: all run run-window game window window-deps test build deps test-deps bench clean format
 
 all: build
 
@@ -30,6 +32,17 @@ game: deps
 
 run: game
 	$(BUILD_DIR)/kax
+
+# The window: kax-window alone, with what it needs beyond the game (zlib, the console font).
+window-deps: deps
+	@scripts/install-deps $(WINDOW_PACKAGES)
+
+window: window-deps
+	@test -f $(BUILD_DIR)/CMakeCache.txt || cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DKAX_TESTS=OFF
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kax-window
+
+run-window: window
+	$(BUILD_DIR)/kax-window
 
 # Everything, the tests included.
 build: test-deps

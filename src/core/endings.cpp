@@ -24,4 +24,9 @@ void stop_on_error(Runtime& rt, uint16_t number) {
     std::abort();
 }
 
+void end_on_close(Runtime& rt) {
+    if (rt.frame.endings.end_on_close) rt.frame.endings.end_on_close(rt);
+    std::abort();
+}
+
 }  // namespace kax

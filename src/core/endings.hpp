@@ -11,6 +11,7 @@ struct Endings {
     void (*end_program)(Runtime& rt) = nullptr;
     void (*stop_on_break)(Runtime& rt) = nullptr;
     void (*stop_on_error)(Runtime& rt, uint16_t number) = nullptr;
+    void (*end_on_close)(Runtime& rt) = nullptr;
 };
 
 // Ends the program in order: the story's last step.
@@ -19,5 +20,7 @@ struct Endings {
 [[noreturn]] void stop_on_break(Runtime& rt);
 // The run-time error report for a message number, then the ending.
 [[noreturn]] void stop_on_error(Runtime& rt, uint16_t number);
+// The window was closed: the ending at once, without a closing pause.
+[[noreturn]] void end_on_close(Runtime& rt);
 
 }  // namespace kax

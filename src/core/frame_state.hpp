@@ -2,9 +2,11 @@
 // The frame's record: its endings, the error state, the start-up and exit lists the
 // modules add their steps to, and what start-up took from the system. Its operations
 // are frame/'s.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/endings.hpp"
@@ -25,7 +27,9 @@ struct FrameState {
     std::vector<ExitStep> exit_list;
     std::unique_ptr<CoreEvents> hooks;  // the event sources' way into the modules
     bool hooks_installed = false;
-    bool taken_over = false;  // the process holds the console, break checking off
+    bool taken_over = false;                   // the process holds the console, break checking off
+    std::atomic<bool> close_requested{false};  // set by the event sources: the window closed
+    std::optional<int> ending_status;          // the status of the ending under way
 };
 
 }  // namespace kax

@@ -44,6 +44,7 @@ void closing_pause(Runtime& rt) {
 
 [[noreturn]] void common_ending(Runtime& rt, int status, bool may_pause) {
     FrameState& f = rt.frame;
+    f.ending_status = status;
     for (auto& step : f.exit_list) step(rt);
     f.exit_list.clear();
     const bool both_console = !rt.streams.input_redirected && !rt.streams.output_redirected;
@@ -102,6 +103,11 @@ void stop_for_memory(Runtime& rt, MemoryAnswer answer) {
     common_ending(rt, exit_error, !startup_failure);
 }
 
+// Closed during another ending's closing pause: that ending goes on without the pause.
+[[noreturn]] void ending_on_close(Runtime& rt) {
+    common_ending(rt, rt.frame.ending_status.value_or(exit_ok), false);
+}
+
 }  // namespace
 
 void write_report(Runtime& rt, std::string_view text) {
@@ -115,7 +121,7 @@ void write_report(Runtime& rt, std::string_view text) {
 }
 
 void start_up(Runtime& rt) {
-    rt.frame.endings = Endings{ending_in_order, ending_on_break, ending_on_error};
+    rt.frame.endings = Endings{ending_in_order, ending_on_break, ending_on_error, ending_on_close};
     Platform& p = rt.platform;
     screen_open(rt);
     rt.streams.input_redirected = !p.streams.input_is_console();

@@ -25,4 +25,8 @@ void Hooks::music_tick() {
     tune_player_step(rt_);
 }
 
+void Hooks::close_request() {
+    rt_.frame.close_requested = true;
+}
+
 }  // namespace kax

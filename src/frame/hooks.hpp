@@ -18,6 +18,7 @@ class Hooks final : public CoreEvents {
     bool timer_wanted() const override;
     void timer_tick() override;
     void music_tick() override;
+    void close_request() override;
 
   private:
     Runtime& rt_;

@@ -191,6 +191,8 @@ std::optional<Keystroke> typing_keystroke(const PcKeyAction& a, const KeyRow& ro
     std::optional<uint8_t> byte;
     if (!a.text.empty()) {
         byte = typed_byte(a.text.front());
+    } else if (a.text_reported) {
+        return std::nullopt;
     } else if (row.character != 0) {
         byte = row.character;
     } else {

@@ -82,6 +82,7 @@ struct PcModifiers {
     bool ctrl = false;
     bool alt = false;
     bool caps_lock = false;
+    bool operator==(const PcModifiers&) const = default;
 };
 
 // One action of a physical key, as a keyboard source saw it.
@@ -95,6 +96,10 @@ struct PcKeyAction {
     // What the layout typed with this press, when the source knows (Unicode); empty
     // otherwise, and the character is made from the base and the modifiers.
     std::u32string text;
+    // The source reports the layout's text with every press that types (a window's text
+    // input): an empty text then means the press types nothing (a dead key).
+    bool text_reported = false;
+    bool operator==(const PcKeyAction&) const = default;
 };
 
 // What a key action gives the core: the event, and the keystroke if it is passed on.

@@ -26,6 +26,9 @@ class CoreEvents {
     virtual void timer_tick() = 0;
     // One music clock tick (pc_clock.hpp: about 582.6 Hz) while the music clock runs.
     virtual void music_tick() = 0;
+    // The player closed the program's window: the program ends at its next wait, through
+    // the common ending without a closing pause. Sources without a window never call it.
+    virtual void close_request() {}
 };
 
 class Display {

@@ -1,3 +1,4 @@
+#include <functional>
 #include <regex>
 
 #include "sim_fixture.hpp"
@@ -116,6 +117,62 @@ TEST(Endings, TheDismissingKeyIsNotShownAndAnEarlierKeyDoesNotDismiss) {
     EXPECT_EQ(row_text(core.picture(), 3), "");
     EXPECT_EQ(core.picture().cursor.row, 3);
     EXPECT_EQ(core.picture().cursor.column, 1);
+}
+
+// The window's close button ends the program at the wait it comes in, through the common
+// ending and without a closing pause; an ending already under way keeps its status.
+TEST(Endings, AClosedWindowEndsAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(Runtime&)> operation;
+        std::vector<std::string> rows;
+        int status;
+    };
+    const Case cases[] = {
+        {"a key wait", [](Runtime& rt) { wait_for_key(rt, 0); }, {"abc", ""}, exit_ok},
+        {"the break report's closing pause",
+         [](Runtime& rt) { stop_on_break(rt); },
+         {"abc*Break*", "Hit any key to return to system"},
+         exit_ok},
+        {"a run-time error's closing pause",
+         [](Runtime& rt) { stop_on_error(rt, device_timeout); },
+         {"abc", error_line, "", "Hit any key to return to system"},
+         exit_error},
+    };
+    for (const Case& c : cases) {
+        Core core;
+        core.start();
+        Runtime& rt = *core.rt;
+        clear_screen(rt);
+        for (const char b : std::string("abc")) put_char(rt, static_cast<uint8_t>(b));
+        rt.story.step = 0;
+        core.sim.close_window(system_ticks(20));
+        core.sim.tap_char(system_ticks(50), 'q');  // would dismiss a pause: never reached
+        EXPECT_EQ(core.ends([&] { c.operation(rt); }), c.status) << c.name;
+        EXPECT_EQ(core.sim.now, system_ticks(20)) << c.name;
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            EXPECT_EQ(row_text(core.picture(), static_cast<int>(i) + 1), c.rows[i])
+                << c.name << " row " << i + 1;
+        }
+        EXPECT_EQ(row_text(core.picture(), static_cast<int>(c.rows.size()) + 1), "") << c.name;
+        EXPECT_TRUE(core.picture().cursor.visible) << c.name;
+        EXPECT_FALSE(core.sim.hooks_installed) << c.name;
+        EXPECT_TRUE(core.sim.break_check_on) << c.name;
+    }
+}
+
+// Closed while the title waits and the jingle still sounds: the tune stops with the program.
+TEST(Endings, AClosedWindowCutsTheJingleOff) {
+    SimPlatform sim;
+    const uint64_t closed = music_ticks(400);  // in the D tone
+    sim.close_window(closed);
+    EXPECT_EQ(run_on_sim(sim), exit_ok);
+    EXPECT_EQ(sim.now, closed);
+    EXPECT_FALSE(sim.music_running);
+    ASSERT_FALSE(sim.tones.empty());
+    EXPECT_EQ(sim.tones.back(), (ToneEvent{400, 0.0}));
+    EXPECT_EQ(sim.output, "");
+    EXPECT_EQ(row_text(sim.screen(), 25), "") << sim.dump();
 }
 
 TEST(Reports, AddressGivesTheFailingStepInUpperCaseHex) {

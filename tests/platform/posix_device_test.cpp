@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -71,6 +72,42 @@ TEST(PosixStreams, AWriteToAPipeWithNoReaderIsAPlainRefusal) {
     ::close(saved);
     ::close(fds[1]);
     EXPECT_EQ(status, DeviceStatus::refused);
+}
+
+// Which standard input counts as the console under each rule: the terminal's only a
+// terminal; the window's anything but a regular file or a pipe.
+TEST(PosixStreams, TheConsoleRules) {
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const int pty = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(pty, 0);
+    struct Stream {
+        const char* name;
+        int fd;
+        bool console_for_terminal, console_for_window;
+    };
+    const Stream streams[] = {
+        {"a regular file", ::open("/proc/self/exe", O_RDONLY), false, false},
+        {"a pipe", pipe_ends[0], false, false},
+        {"/dev/null", ::open("/dev/null", O_RDONLY), false, true},
+        {"a terminal", pty, true, true},
+    };
+    const int saved = ::dup(STDIN_FILENO);
+    PosixStreams posix;
+    for (const Stream& s : streams) {
+        ASSERT_GE(s.fd, 0) << s.name;
+        ::dup2(s.fd, STDIN_FILENO);
+        posix.set_console_rule(ConsoleRule::terminal);
+        EXPECT_EQ(posix.input_is_console(), s.console_for_terminal) << s.name;
+        posix.set_console_rule(ConsoleRule::window);
+        EXPECT_EQ(posix.input_is_console(), s.console_for_window) << s.name;
+        posix.set_console_rule(ConsoleRule::none);
+        EXPECT_FALSE(posix.input_is_console()) << s.name;
+        ::close(s.fd);
+    }
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    ::close(pipe_ends[1]);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/posix/posix_streams.hpp"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,16 +24,37 @@ int write_all(int fd, std::span<const uint8_t> bytes) {
     return 0;
 }
 
+namespace {
+
+bool file_or_pipe(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode));
+}
+
+bool counts_as_console(ConsoleRule rule, int fd) {
+    switch (rule) {
+        case ConsoleRule::terminal:
+            return ::isatty(fd) == 1;
+        case ConsoleRule::none:
+            return false;
+        case ConsoleRule::window:
+            return !file_or_pipe(fd);
+    }
+    return false;
+}
+
+}  // namespace
+
 PosixStreams::PosixStreams() {
     ::signal(SIGPIPE, SIG_IGN);
 }
 
 bool PosixStreams::input_is_console() {
-    return rule_ == ConsoleRule::terminal && ::isatty(STDIN_FILENO) == 1;
+    return counts_as_console(rule_, STDIN_FILENO);
 }
 
 bool PosixStreams::output_is_console() {
-    return rule_ == ConsoleRule::terminal && ::isatty(STDOUT_FILENO) == 1;
+    return counts_as_console(rule_, STDOUT_FILENO);
 }
 
 std::optional<uint8_t> PosixStreams::read_input() {

@@ -12,6 +12,8 @@ namespace kax {
 enum class ConsoleRule : uint8_t {
     terminal,  // when it is a terminal
     none,      // never: there is no console to show it on
+    window,    // unless it is a regular file or a pipe: a launcher's /dev/null, or the
+               // terminal the program was started from, leaves the game in its window
 };
 
 class PosixStreams final : public Streams {

@@ -9,10 +9,11 @@ namespace kax {
 
 SimPlatform::SimPlatform() : platform_{*this, *this, *this, *this, *this, *this, *this, *this} {}
 
-void SimPlatform::schedule(uint64_t time, const KeyEvent& event, std::optional<Keystroke> stroke) {
+void SimPlatform::schedule(uint64_t time, const KeyEvent& event, std::optional<Keystroke> stroke,
+                           bool close) {
     const auto later = std::upper_bound(script_.begin(), script_.end(), time,
                                         [](uint64_t t, const Scripted& s) { return t < s.time; });
-    script_.insert(later, Scripted{time, event, stroke});
+    script_.insert(later, Scripted{time, event, stroke, close});
 }
 
 void SimPlatform::key_down(uint64_t time, Key key, std::optional<Keystroke> stroke) {
@@ -37,6 +38,10 @@ void SimPlatform::tap_char(uint64_t time, uint8_t character) {
 
 void SimPlatform::type(uint64_t time, std::string_view bytes) {
     for (const char b : bytes) tap_char(time, static_cast<uint8_t>(b));
+}
+
+void SimPlatform::close_window(uint64_t time) {
+    schedule(time, KeyEvent{}, std::nullopt, true);
 }
 
 void SimPlatform::ctrl_tap(uint64_t time, Key key, std::optional<Keystroke> stroke) {
@@ -93,6 +98,10 @@ bool SimPlatform::step(std::optional<uint64_t> limit) {
         case Source::script: {
             Scripted s = script_.front();
             script_.pop_front();
+            if (s.close) {
+                if (events_) events_->close_request();
+                break;
+            }
             s.event.ctrl = ctrl_down_;
             s.event.alt = alt_down_;
             if (s.event.key == Key::ctrl) ctrl_down_ = !s.event.release;

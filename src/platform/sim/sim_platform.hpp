@@ -49,6 +49,8 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     void type(uint64_t time, std::string_view bytes);
     // Ctrl held around a tap; the keystroke is given (Ctrl+C is the character 3).
     void ctrl_tap(uint64_t time, Key key, std::optional<Keystroke> stroke = std::nullopt);
+    // The player closes the window.
+    void close_window(uint64_t time);
 
     // --- Configuration ---
     StartCursor start{};
@@ -87,6 +89,7 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
         uint64_t time;
         KeyEvent event;
         std::optional<Keystroke> stroke;
+        bool close = false;  // not a key: the window's close button
     };
 
     // Display
@@ -124,7 +127,8 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     void remove_hooks() override;
     MemoryAnswer request_memory(std::size_t bytes) override;
 
-    void schedule(uint64_t time, const KeyEvent& event, std::optional<Keystroke> stroke);
+    void schedule(uint64_t time, const KeyEvent& event, std::optional<Keystroke> stroke,
+                  bool close = false);
     // Runs the earliest event no later than the limit; false when there is none.
     bool step(std::optional<uint64_t> limit);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/display.hpp"
+#include "platform/pc_display.hpp"
 
 namespace kax {
 
@@ -30,24 +31,21 @@ struct ScreenPainter {
     TerminalSize drawn_size;
 };
 
-// The blink of the PC's text modes: 16 frames on, 16 off, at 70 frames a second.
-inline constexpr int64_t blink_frames_a_half = 16;
-inline constexpr int64_t blink_frames_a_second = 70;
+// The blink of the PC's text modes (platform/pc_display.hpp).
 inline constexpr int64_t microseconds_a_second = 1'000'000;
 
 // Whether blinking cells are in their hidden half at a time of the monotonic clock.
 inline bool blink_hidden_at(int64_t microseconds) {
     const int64_t half =
-        microseconds * blink_frames_a_second / (blink_frames_a_half * microseconds_a_second);
+        microseconds * vga_frames_a_second / (character_blink_frames * microseconds_a_second);
     return half % 2 == 1;
 }
 
 // Microseconds from then to the next turn of the blink (at least 1).
 inline int64_t microseconds_to_blink_turn(int64_t microseconds) {
-    const int64_t per_half = blink_frames_a_half * microseconds_a_second;  // x 1/70
-    const int64_t half = microseconds * blink_frames_a_second / per_half;
-    const int64_t next =
-        ((half + 1) * per_half + blink_frames_a_second - 1) / blink_frames_a_second;
+    const int64_t per_half = character_blink_frames * microseconds_a_second;  // x 1/70
+    const int64_t half = microseconds * vga_frames_a_second / per_half;
+    const int64_t next = ((half + 1) * per_half + vga_frames_a_second - 1) / vga_frames_a_second;
     return std::max<int64_t>(1, next - microseconds);
 }
 

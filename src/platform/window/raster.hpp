@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/display.hpp"
+#include "platform/pc_display.hpp"
 #include "platform/window/psf_font.hpp"
 
 namespace kax {
@@ -21,17 +22,10 @@ inline constexpr int raster_pixels = raster_width * raster_height;
 inline constexpr uint8_t line_graphics_first = 0xC0;
 inline constexpr uint8_t line_graphics_last = 0xDF;
 
-// Blink, fixed in the hardware: counted in frames of the 70 Hz refresh.
-inline constexpr int64_t vga_frames_a_second = 70;
-inline constexpr int64_t character_blink_frames = 16;  // shown 16 frames, hidden 16
-inline constexpr int64_t cursor_blink_frames = 8;      // shown 8 frames, hidden 8
-
 // The cursor's scan lines in the 16-line cell: the 8-line shapes (7-7 and 4-7) doubled.
 inline constexpr int normal_cursor_first_line = 14;
 inline constexpr int tall_cursor_first_line = 8;
 inline constexpr int cursor_last_line = 15;
-
-inline constexpr uint8_t blink_attribute_bit = 0x80;
 
 struct BlinkPhases {
     bool characters_shown = true;  // blinking characters show their glyph

@@ -11,15 +11,16 @@
 
 namespace kax {
 
-void PrintTo(const PairedKey& k, std::ostream* os) {
-    const char* actions[] = {"press", "repeat", "release"};
-    const HeldModifiers& m = k.modifiers;
-    *os << actions[static_cast<int>(k.action)] << " key " << static_cast<int>(k.key) << " scancode "
-        << k.scancode << " keycode " << k.keycode << " held{" << (m.left_shift ? " lshift" : "")
-        << (m.right_shift ? " rshift" : "") << (m.left_ctrl ? " lctrl" : "")
-        << (m.right_ctrl ? " rctrl" : "") << (m.left_alt ? " lalt" : "")
-        << (m.right_alt ? " ralt" : "") << (m.caps_lock ? " caps" : "")
-        << (m.num_lock ? " num" : "") << " } text \"" << k.text << "\"";
+void PrintTo(const PcKeyAction& a, std::ostream* os) {
+    const char* motions[] = {"press", "repeat", "release"};
+    const PcModifiers& m = a.held;
+    *os << motions[static_cast<int>(a.motion)] << " key " << static_cast<int>(a.key) << " base U+"
+        << std::hex << static_cast<uint32_t>(a.base) << std::dec << " held{"
+        << (m.shift ? " shift" : "") << (m.ctrl ? " ctrl" : "") << (m.alt ? " alt" : "")
+        << (m.caps_lock ? " caps" : "") << " } text {";
+    for (const char32_t c : a.text)
+        *os << " U+" << std::hex << static_cast<uint32_t>(c) << std::dec;
+    *os << " }" << (a.text_reported ? "" : " (text not reported)");
 }
 
 namespace {
@@ -29,8 +30,8 @@ using Type = SdlKeyInput::Type;
 SdlKeyInput down(int scancode, uint16_t modifiers = 0, int keycode = 0) {
     return {Type::key_down, scancode, keycode, false, modifiers, {}};
 }
-SdlKeyInput again(int scancode, uint16_t modifiers = 0) {
-    return {Type::key_down, scancode, 0, true, modifiers, {}};
+SdlKeyInput again(int scancode, uint16_t modifiers = 0, int keycode = 0) {
+    return {Type::key_down, scancode, keycode, true, modifiers, {}};
 }
 SdlKeyInput up(int scancode, uint16_t modifiers = 0, int keycode = 0) {
     return {Type::key_up, scancode, keycode, false, modifiers, {}};
@@ -42,131 +43,121 @@ SdlKeyInput focus(Type lost_or_gained) {
     return {lost_or_gained, 0, 0, false, 0, {}};
 }
 
-PairedKey press(Key key, int scancode, HeldModifiers held = {}, std::string text = {},
-                int keycode = 0) {
-    return {key, scancode, keycode, KeyAction::press, held, std::move(text)};
+PcKeyAction act(KeyMotion motion, PcKey key, char32_t base, PcModifiers held, std::u32string text) {
+    return {key, base, motion, held, std::move(text), true};
 }
-PairedKey repeat(Key key, int scancode, HeldModifiers held = {}, std::string text = {}) {
-    return {key, scancode, 0, KeyAction::repeat, held, std::move(text)};
+PcKeyAction press(PcKey key, char32_t base = 0, PcModifiers held = {}, std::u32string text = {}) {
+    return act(KeyMotion::press, key, base, held, std::move(text));
 }
-PairedKey release(Key key, int scancode, HeldModifiers held = {}, int keycode = 0) {
-    return {key, scancode, keycode, KeyAction::release, held, {}};
+PcKeyAction repeat(PcKey key, char32_t base = 0, PcModifiers held = {}, std::u32string text = {}) {
+    return act(KeyMotion::repeat, key, base, held, std::move(text));
+}
+PcKeyAction release(PcKey key, char32_t base = 0, PcModifiers held = {}) {
+    return act(KeyMotion::release, key, base, held, {});
 }
 
-constexpr HeldModifiers none{};
-constexpr HeldModifiers shift{.left_shift = true};
-constexpr HeldModifiers ctrl{.left_ctrl = true};
-constexpr HeldModifiers right_ctrl{.right_ctrl = true};
-constexpr HeldModifiers alt{.left_alt = true};
-constexpr HeldModifiers alt_gr{.right_alt = true};
-constexpr HeldModifiers caps{.caps_lock = true};
-constexpr HeldModifiers caps_num{.caps_lock = true, .num_lock = true};
-constexpr HeldModifiers num{.num_lock = true};
+constexpr PcModifiers none{};
+constexpr PcModifiers shift{.shift = true};
+constexpr PcModifiers ctrl{.ctrl = true};
+constexpr PcModifiers alt{.alt = true};
+constexpr PcModifiers caps{.caps_lock = true};
 
+constexpr PcKey character = PcKey::character;
 constexpr int swedish_o_diaeresis = 0xF6;  // SDLK_ for ö: its code point
 
 struct Case {
     const char* name;
     std::vector<SdlKeyInput> events;
-    std::vector<PairedKey> keys;
+    std::vector<PcKeyAction> keys;
 };
 
 const std::vector<Case> cases = {
     {"Swedish ö",
      {down(SDL_SCANCODE_SEMICOLON, 0, swedish_o_diaeresis), typed("ö"),
       up(SDL_SCANCODE_SEMICOLON, 0, swedish_o_diaeresis)},
-     {press(Key::other, SDL_SCANCODE_SEMICOLON, none, "ö", swedish_o_diaeresis),
-      release(Key::other, SDL_SCANCODE_SEMICOLON, none, swedish_o_diaeresis)}},
+     {press(character, U'ö', none, U"ö"), release(character, U'ö')}},
     {"Swedish Ö: Shift held before it",
-     {down(SDL_SCANCODE_LSHIFT, KMOD_LSHIFT), down(SDL_SCANCODE_SEMICOLON, KMOD_LSHIFT), typed("Ö"),
-      up(SDL_SCANCODE_SEMICOLON, KMOD_LSHIFT), up(SDL_SCANCODE_LSHIFT, 0)},
-     {press(Key::left_shift, SDL_SCANCODE_LSHIFT),
-      press(Key::other, SDL_SCANCODE_SEMICOLON, shift, "Ö"),
-      release(Key::other, SDL_SCANCODE_SEMICOLON, shift),
-      release(Key::left_shift, SDL_SCANCODE_LSHIFT, shift)}},
+     {down(SDL_SCANCODE_LSHIFT, KMOD_LSHIFT),
+      down(SDL_SCANCODE_SEMICOLON, KMOD_LSHIFT, swedish_o_diaeresis), typed("Ö"),
+      up(SDL_SCANCODE_SEMICOLON, KMOD_LSHIFT, swedish_o_diaeresis), up(SDL_SCANCODE_LSHIFT, 0)},
+     {press(PcKey::left_shift), press(character, U'ö', shift, U"Ö"),
+      release(character, U'ö', shift), release(PcKey::left_shift, 0, shift)}},
     {"a dead key types nothing; its accent comes with the next key",
-     {down(SDL_SCANCODE_EQUALS), up(SDL_SCANCODE_EQUALS), down(SDL_SCANCODE_E), typed("é"),
-      up(SDL_SCANCODE_E)},
-     {press(Key::other, SDL_SCANCODE_EQUALS), release(Key::other, SDL_SCANCODE_EQUALS),
-      press(Key::letter, SDL_SCANCODE_E, none, "é"), release(Key::letter, SDL_SCANCODE_E)}},
-    {"Alt+letter: the plain letter SDL types is dropped",
-     {down(SDL_SCANCODE_LALT, KMOD_LALT), down(SDL_SCANCODE_X, KMOD_LALT), typed("x"),
-      up(SDL_SCANCODE_X, KMOD_LALT), up(SDL_SCANCODE_LALT, 0)},
-     {press(Key::alt, SDL_SCANCODE_LALT), press(Key::letter, SDL_SCANCODE_X, alt),
-      release(Key::letter, SDL_SCANCODE_X, alt), release(Key::alt, SDL_SCANCODE_LALT, alt)}},
-    {"AltGr types what the layout puts there",
-     {down(SDL_SCANCODE_RALT, KMOD_MODE), down(SDL_SCANCODE_2, KMOD_MODE), typed("@"),
-      up(SDL_SCANCODE_2, KMOD_MODE), up(SDL_SCANCODE_RALT, 0)},
-     {press(Key::other, SDL_SCANCODE_RALT), press(Key::digit, SDL_SCANCODE_2, alt_gr, "@"),
-      release(Key::digit, SDL_SCANCODE_2, alt_gr), release(Key::other, SDL_SCANCODE_RALT, alt_gr)}},
+     {down(SDL_SCANCODE_EQUALS), up(SDL_SCANCODE_EQUALS), down(SDL_SCANCODE_E, 0, SDLK_e),
+      typed("é"), up(SDL_SCANCODE_E, 0, SDLK_e)},
+     {press(character), release(character), press(character, 'e', none, U"é"),
+      release(character, 'e')}},
+    {"Alt+letter: SDL's plain letter rides along",
+     {down(SDL_SCANCODE_LALT, KMOD_LALT), down(SDL_SCANCODE_X, KMOD_LALT, SDLK_x), typed("x"),
+      up(SDL_SCANCODE_X, KMOD_LALT, SDLK_x), up(SDL_SCANCODE_LALT, 0)},
+     {press(PcKey::left_alt), press(character, 'x', alt, U"x"), release(character, 'x', alt),
+      release(PcKey::left_alt, 0, alt)}},
+    {"AltGr is no Alt: it types what the layout puts there",
+     {down(SDL_SCANCODE_RALT, KMOD_MODE), down(SDL_SCANCODE_2, KMOD_MODE, SDLK_2), typed("@"),
+      up(SDL_SCANCODE_2, KMOD_MODE, SDLK_2), up(SDL_SCANCODE_RALT, 0)},
+     {press(PcKey::right_alt), press(character, '2', none, U"@"), release(character, '2'),
+      release(PcKey::right_alt)}},
     {"Ctrl+letter: no text",
-     {down(SDL_SCANCODE_LCTRL, KMOD_LCTRL), down(SDL_SCANCODE_C, KMOD_LCTRL),
-      up(SDL_SCANCODE_C, KMOD_LCTRL), up(SDL_SCANCODE_LCTRL, 0)},
-     {press(Key::ctrl, SDL_SCANCODE_LCTRL), press(Key::letter, SDL_SCANCODE_C, ctrl),
-      release(Key::letter, SDL_SCANCODE_C, ctrl), release(Key::ctrl, SDL_SCANCODE_LCTRL, ctrl)}},
-    {"right Ctrl+digit: the digit SDL types is dropped",
-     {down(SDL_SCANCODE_RCTRL, KMOD_RCTRL), down(SDL_SCANCODE_1, KMOD_RCTRL), typed("1")},
-     {press(Key::other, SDL_SCANCODE_RCTRL), press(Key::digit, SDL_SCANCODE_1, right_ctrl)}},
+     {down(SDL_SCANCODE_LCTRL, KMOD_LCTRL), down(SDL_SCANCODE_C, KMOD_LCTRL, SDLK_c),
+      up(SDL_SCANCODE_C, KMOD_LCTRL, SDLK_c), up(SDL_SCANCODE_LCTRL, 0)},
+     {press(PcKey::left_ctrl), press(character, 'c', ctrl), release(character, 'c', ctrl),
+      release(PcKey::left_ctrl, 0, ctrl)}},
+    {"right Ctrl+digit: Ctrl held, SDL's digit rides along",
+     {down(SDL_SCANCODE_RCTRL, KMOD_RCTRL), down(SDL_SCANCODE_1, KMOD_RCTRL, SDLK_1), typed("1")},
+     {press(PcKey::right_ctrl), press(character, '1', ctrl, U"1")}},
     {"Shift alone, left and right",
      {down(SDL_SCANCODE_LSHIFT, KMOD_LSHIFT), up(SDL_SCANCODE_LSHIFT, 0),
       down(SDL_SCANCODE_RSHIFT, KMOD_RSHIFT), up(SDL_SCANCODE_RSHIFT, 0)},
-     {press(Key::left_shift, SDL_SCANCODE_LSHIFT),
-      release(Key::left_shift, SDL_SCANCODE_LSHIFT, shift),
-      press(Key::right_shift, SDL_SCANCODE_RSHIFT),
-      release(Key::right_shift, SDL_SCANCODE_RSHIFT, HeldModifiers{.right_shift = true})}},
-    {"Pause is Ctrl+Num Lock, all at its press",
+     {press(PcKey::left_shift), release(PcKey::left_shift, 0, shift), press(PcKey::right_shift),
+      release(PcKey::right_shift, 0, shift)}},
+    {"Pause: press, repeat and release of its own key",
      {down(SDL_SCANCODE_PAUSE), again(SDL_SCANCODE_PAUSE), up(SDL_SCANCODE_PAUSE)},
-     {press(Key::num_lock, SDL_SCANCODE_PAUSE, ctrl)}},
-    {"Ctrl+Pause is Break on Scroll Lock (as xdotool sends it: Ctrl let go first)",
+     {press(PcKey::pause), repeat(PcKey::pause), release(PcKey::pause)}},
+    {"Ctrl+Pause (as xdotool sends it: Ctrl let go first)",
      {down(SDL_SCANCODE_LCTRL, KMOD_LCTRL), down(SDL_SCANCODE_PAUSE, KMOD_LCTRL),
       up(SDL_SCANCODE_LCTRL, 0), up(SDL_SCANCODE_PAUSE, 0)},
-     {press(Key::ctrl, SDL_SCANCODE_LCTRL), press(Key::scroll_lock, SDL_SCANCODE_PAUSE, ctrl),
-      release(Key::ctrl, SDL_SCANCODE_LCTRL, ctrl)}},
-    {"Ctrl+PrtSc, and keypad * on the same PC key",
+     {press(PcKey::left_ctrl), press(PcKey::pause, 0, ctrl), release(PcKey::left_ctrl, 0, ctrl),
+      release(PcKey::pause)}},
+    {"Ctrl+PrtSc, and keypad *",
      {down(SDL_SCANCODE_LCTRL, KMOD_LCTRL), down(SDL_SCANCODE_PRINTSCREEN, KMOD_LCTRL),
       up(SDL_SCANCODE_PRINTSCREEN, KMOD_LCTRL), up(SDL_SCANCODE_LCTRL, 0),
       down(SDL_SCANCODE_KP_MULTIPLY), typed("*")},
-     {press(Key::ctrl, SDL_SCANCODE_LCTRL), press(Key::prtsc, SDL_SCANCODE_PRINTSCREEN, ctrl),
-      release(Key::prtsc, SDL_SCANCODE_PRINTSCREEN, ctrl),
-      release(Key::ctrl, SDL_SCANCODE_LCTRL, ctrl),
-      press(Key::prtsc, SDL_SCANCODE_KP_MULTIPLY, none, "*")}},
+     {press(PcKey::left_ctrl), press(PcKey::print_screen, 0, ctrl),
+      release(PcKey::print_screen, 0, ctrl), release(PcKey::left_ctrl, 0, ctrl),
+      press(PcKey::keypad_multiply, 0, none, U"*")}},
     {"lock keys: each with the locks as they stood before it",
      {down(SDL_SCANCODE_CAPSLOCK, KMOD_CAPS), up(SDL_SCANCODE_CAPSLOCK, KMOD_CAPS),
       down(SDL_SCANCODE_NUMLOCKCLEAR, KMOD_CAPS | KMOD_NUM),
       up(SDL_SCANCODE_NUMLOCKCLEAR, KMOD_CAPS | KMOD_NUM),
       down(SDL_SCANCODE_SCROLLLOCK, KMOD_CAPS | KMOD_NUM)},
-     {press(Key::caps_lock, SDL_SCANCODE_CAPSLOCK),
-      release(Key::caps_lock, SDL_SCANCODE_CAPSLOCK, caps),
-      press(Key::num_lock, SDL_SCANCODE_NUMLOCKCLEAR, caps),
-      release(Key::num_lock, SDL_SCANCODE_NUMLOCKCLEAR, caps_num),
-      press(Key::scroll_lock, SDL_SCANCODE_SCROLLLOCK, caps_num)}},
+     {press(PcKey::caps_lock), release(PcKey::caps_lock, 0, caps), press(PcKey::num_lock, 0, caps),
+      release(PcKey::num_lock, 0, caps), press(PcKey::scroll_lock, 0, caps)}},
     {"auto-repeat: each repeat with its text",
-     {down(SDL_SCANCODE_A), typed("a"), again(SDL_SCANCODE_A), typed("a"), again(SDL_SCANCODE_A),
-      typed("a"), up(SDL_SCANCODE_A)},
-     {press(Key::letter, SDL_SCANCODE_A, none, "a"), repeat(Key::letter, SDL_SCANCODE_A, none, "a"),
-      repeat(Key::letter, SDL_SCANCODE_A, none, "a"), release(Key::letter, SDL_SCANCODE_A)}},
-    {"keypad: digits with Num Lock, the cursor and editing keys without",
+     {down(SDL_SCANCODE_A, 0, SDLK_a), typed("a"), again(SDL_SCANCODE_A, 0, SDLK_a), typed("a"),
+      again(SDL_SCANCODE_A, 0, SDLK_a), typed("a"), up(SDL_SCANCODE_A, 0, SDLK_a)},
+     {press(character, 'a', none, U"a"), repeat(character, 'a', none, U"a"),
+      repeat(character, 'a', none, U"a"), release(character, 'a')}},
+    {"keypad: digits with Num Lock, the cursor and editing keys without it or with Shift",
      {down(SDL_SCANCODE_KP_8, KMOD_NUM), typed("8"), up(SDL_SCANCODE_KP_8, KMOD_NUM),
-      down(SDL_SCANCODE_KP_8), up(SDL_SCANCODE_KP_8), down(SDL_SCANCODE_KP_0)},
-     {press(Key::other, SDL_SCANCODE_KP_8, num, "8"), release(Key::other, SDL_SCANCODE_KP_8, num),
-      press(Key::up, SDL_SCANCODE_KP_8), release(Key::up, SDL_SCANCODE_KP_8),
-      press(Key::ins, SDL_SCANCODE_KP_0)}},
+      down(SDL_SCANCODE_KP_8), up(SDL_SCANCODE_KP_8), down(SDL_SCANCODE_KP_0),
+      down(SDL_SCANCODE_LSHIFT, KMOD_LSHIFT | KMOD_NUM),
+      down(SDL_SCANCODE_KP_8, KMOD_LSHIFT | KMOD_NUM)},
+     {press(PcKey::keypad_8, 0, none, U"8"), release(PcKey::keypad_8), press(PcKey::up),
+      release(PcKey::up), press(PcKey::ins), press(PcKey::left_shift), press(PcKey::up, 0, shift)}},
     {"a release while unfocused: SDL lets go of the keys, then the focus goes",
-     {down(SDL_SCANCODE_LCTRL, KMOD_LCTRL), down(SDL_SCANCODE_X, KMOD_LCTRL),
-      up(SDL_SCANCODE_X, KMOD_LCTRL), up(SDL_SCANCODE_LCTRL, 0), focus(Type::focus_lost)},
-     {press(Key::ctrl, SDL_SCANCODE_LCTRL), press(Key::letter, SDL_SCANCODE_X, ctrl),
-      release(Key::letter, SDL_SCANCODE_X, ctrl), release(Key::ctrl, SDL_SCANCODE_LCTRL, ctrl)}},
+     {down(SDL_SCANCODE_LCTRL, KMOD_LCTRL), down(SDL_SCANCODE_X, KMOD_LCTRL, SDLK_x),
+      up(SDL_SCANCODE_X, KMOD_LCTRL, SDLK_x), up(SDL_SCANCODE_LCTRL, 0), focus(Type::focus_lost)},
+     {press(PcKey::left_ctrl), press(character, 'x', ctrl), release(character, 'x', ctrl),
+      release(PcKey::left_ctrl, 0, ctrl)}},
     {"the focus goes with keys held: released newest first; SDL's late releases add nothing",
-     {down(SDL_SCANCODE_LCTRL, KMOD_LCTRL), down(SDL_SCANCODE_X, KMOD_LCTRL),
-      focus(Type::focus_lost), up(SDL_SCANCODE_X, KMOD_LCTRL), up(SDL_SCANCODE_LCTRL, 0),
-      focus(Type::focus_gained), down(SDL_SCANCODE_X)},
-     {press(Key::ctrl, SDL_SCANCODE_LCTRL), press(Key::letter, SDL_SCANCODE_X, ctrl),
-      release(Key::letter, SDL_SCANCODE_X, ctrl), release(Key::ctrl, SDL_SCANCODE_LCTRL, ctrl),
-      press(Key::letter, SDL_SCANCODE_X)}},
+     {down(SDL_SCANCODE_LCTRL, KMOD_LCTRL), down(SDL_SCANCODE_X, KMOD_LCTRL, SDLK_x),
+      focus(Type::focus_lost), up(SDL_SCANCODE_X, KMOD_LCTRL, SDLK_x), up(SDL_SCANCODE_LCTRL, 0),
+      focus(Type::focus_gained), down(SDL_SCANCODE_X, 0, SDLK_x)},
+     {press(PcKey::left_ctrl), press(character, 'x', ctrl), release(character, 'x', ctrl),
+      release(PcKey::left_ctrl, 0, ctrl), press(character, 'x')}},
     {"text of no key down (an input method's) is a press of its own; order is kept",
-     {typed("ü"), down(SDL_SCANCODE_A), down(SDL_SCANCODE_F1)},
-     {press(Key::other, 0, none, "ü"), press(Key::letter, SDL_SCANCODE_A),
-      press(Key::f1, SDL_SCANCODE_F1)}},
+     {typed("ü"), down(SDL_SCANCODE_A, 0, SDLK_a), down(SDL_SCANCODE_F1)},
+     {press(character, U'ü', none, U"ü"), press(character, 'a'), press(PcKey::f1)}},
 };
 
 TEST(KeyPairing, RecordedSequences) {
@@ -178,14 +169,61 @@ TEST(KeyPairing, RecordedSequences) {
 // The event loop hands over what one drain of SDL's queue held, then flushes.
 TEST(KeyPairing, AKeyDownWaitsForItsTextUntilTheQueueRunsDry) {
     KeyPairing pairing;
-    std::vector<PairedKey> out;
-    pair_event(pairing, down(SDL_SCANCODE_A), out);
+    std::vector<PcKeyAction> out;
+    pair_event(pairing, down(SDL_SCANCODE_A, 0, SDLK_a), out);
     EXPECT_TRUE(out.empty()) << "its text may be next";
     pair_event(pairing, typed("a"), out);
     pair_flush(pairing, out);
-    EXPECT_EQ(out, (std::vector<PairedKey>{press(Key::letter, SDL_SCANCODE_A, none, "a")}));
+    EXPECT_EQ(out, (std::vector<PcKeyAction>{press(character, 'a', none, U"a")}));
     pair_flush(pairing, out);
     EXPECT_EQ(out.size(), 1u) << "nothing twice";
+}
+
+// What the core gets from the window's keys, through the PC keyboard rules: the character
+// from the layout's text, from the rules where no text comes, none for a dead key.
+TEST(KeyPairing, WhatTheCoreGetsFromTheWindowsKeys) {
+    struct Outcome {
+        const char* name;
+        std::vector<SdlKeyInput> events;
+        std::vector<KeyOutput> outputs;
+    };
+    const auto out = [](Key key, bool release, bool with_ctrl, bool with_alt,
+                        std::optional<Keystroke> stroke = std::nullopt) {
+        return KeyOutput{KeyEvent{key, release, with_ctrl, with_alt}, stroke};
+    };
+    const std::vector<Outcome> outcomes = {
+        {"Ö from the Swedish layout",
+         {down(SDL_SCANCODE_SEMICOLON, KMOD_LSHIFT, swedish_o_diaeresis), typed("Ö")},
+         {out(Key::other, false, false, false, kax::typed(0x99))}},
+        {"a dead key: an event, no keystroke",
+         {down(SDL_SCANCODE_EQUALS, 0, 0xB4)},
+         {out(Key::other, false, false, false)}},
+        {"AltGr+2 types @",
+         {down(SDL_SCANCODE_2, KMOD_MODE, SDLK_2), typed("@")},
+         {out(Key::digit, false, false, false, kax::typed('@'))}},
+        {"Alt+x names its key",
+         {down(SDL_SCANCODE_X, KMOD_LALT, SDLK_x), typed("x")},
+         {out(Key::letter, false, false, true, Keystroke{0, Key::letter, false, false, true})}},
+        {"Ctrl+C is the character 3",
+         {down(SDL_SCANCODE_C, KMOD_LCTRL, SDLK_c)},
+         {out(Key::letter, false, true, false, Keystroke{3, Key::letter, false, true})}},
+        {"Pause is Ctrl+Num Lock at its press",
+         {down(SDL_SCANCODE_PAUSE), again(SDL_SCANCODE_PAUSE), up(SDL_SCANCODE_PAUSE)},
+         {out(Key::num_lock, false, true, false)}},
+        {"Ctrl+Pause is Break on Scroll Lock",
+         {down(SDL_SCANCODE_LCTRL, KMOD_LCTRL), down(SDL_SCANCODE_PAUSE, KMOD_LCTRL),
+          up(SDL_SCANCODE_LCTRL, 0), up(SDL_SCANCODE_PAUSE, 0)},
+         {out(Key::ctrl, false, false, false), out(Key::scroll_lock, false, true, false),
+          out(Key::ctrl, true, true, false)}},
+        {"keypad 8 without Num Lock is Up",
+         {down(SDL_SCANCODE_KP_8)},
+         {out(Key::up, false, false, false, Keystroke{0, Key::up})}},
+    };
+    for (const Outcome& o : outcomes) {
+        std::vector<KeyOutput> got;
+        for (const PcKeyAction& a : pair_events(o.events)) pc_key_outputs(a, got);
+        EXPECT_EQ(got, o.outputs) << o.name;
+    }
 }
 
 TEST(KeyPairing, TheFieldsOfSdlEvents) {

@@ -1,0 +1,20 @@
+// kax-window: the game in a window of its own that looks like a PC colour text screen.
+#include <cstdio>
+
+#include "frame/command_line.hpp"
+#include "frame/frame.hpp"
+#include "platform/window/psf_font.hpp"
+#include "platform/window/window_platform.hpp"
+
+int main(int argc, char** argv) {
+    if (const auto status = kax::handle_command_line(kax::Program::window, argc, argv)) {
+        return *status;
+    }
+    // Read before anything is opened: without its font the window cannot show a thing.
+    const kax::FontReading font = kax::read_psf_file(std::string(kax::console_font_path));
+    if (!font.font) {
+        std::fprintf(stderr, "kax-window: %s\n", font.error.c_str());
+        return kax::exit_error;
+    }
+    return kax::play_in_window(*font.font, kax::run_program);
+}
