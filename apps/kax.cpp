@@ -8,5 +8,6 @@ int main(int argc, char** argv) {
         return *status;
     }
     kax::TerminalPlatform platform;
+    if (const auto status = platform.refusal()) return *status;
     return kax::run_program(platform.platform());
 }

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <utility>
 
 #include "text/cp437.hpp"
@@ -158,6 +159,21 @@ void PtyRun::signal(int sig) {
     ::kill(program_pid_ > 0 ? program_pid_ : pid_, sig);
 }
 
+bool PtyRun::wait_catching(int sig, std::chrono::milliseconds deadline) const {
+    const std::string status_path = "/proc/" + std::to_string(program_pid_) + "/status";
+    const uint64_t bit = uint64_t{1} << (sig - 1);
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < until) {
+        std::ifstream status(status_path);
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.starts_with("SigCgt:") && (std::stoull(line.substr(7), nullptr, 16) & bit))
+                return true;
+        }
+    }
+    return false;
+}
+
 void PtyRun::hang_up() {
     for (int* fd : {&master_, &slave_}) {
         if (*fd >= 0) ::close(*fd);
@@ -169,7 +185,10 @@ bool PtyRun::wait_stopped(std::chrono::milliseconds deadline) {
     const auto until = std::chrono::steady_clock::now() + deadline;
     for (;;) {
         char c = 0;
-        if (::read(report_fd_, &c, 1) == 1 && c == report_stopped) return true;
+        if (::read(report_fd_, &c, 1) == 1 && c == report_stopped) {
+            pump(0);  // what the program and the leader wrote before the report
+            return true;
+        }
         if (std::chrono::steady_clock::now() >= until) return false;
         pump(20);
     }

@@ -50,6 +50,9 @@ class PtyRun {
 
     void send(std::string_view keys);
     void signal(int sig);  // to the program itself
+    // Waits, without a pause, for the first moment the program has a handler for the
+    // signal; false if the deadline passes first.
+    bool wait_catching(int sig, std::chrono::milliseconds deadline = screen_deadline) const;
     // The terminal goes away: the pty is closed on this side.
     void hang_up();
 

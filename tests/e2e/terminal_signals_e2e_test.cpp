@@ -58,6 +58,24 @@ TEST(TerminalSignalsEndToEnd, StopHandsTheTerminalBackContinueTakesItAgain) {
     }
 }
 
+// The first handler to catch SIGTERM is ours, with or without a sound device: the sound
+// library's own would only queue a quit event, and the game would play on.
+TEST(TerminalSignalsEndToEnd, SigtermAtTheFirstMomentItIsCaughtEndsTheRun) {
+    for (const char* driver : {"SDL_AUDIODRIVER=dummy", "SDL_AUDIODRIVER=alsa"}) {
+        SCOPED_TRACE(driver);
+        PtyOptions options;
+        options.environment = {driver};
+        PtyRun run(KAX_BINARY, options);
+        ASSERT_TRUE(run.wait_catching(SIGTERM));
+        run.signal(SIGTERM);
+        const std::optional<int> status = run.wait_exit();
+        ASSERT_TRUE(status.has_value()) << "still running\n" << run.dump();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM)
+            << "status " << *status;
+        EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
+    }
+}
+
 TEST(TerminalSignalsEndToEnd, CrashSignalRestoresTheTerminalAndEndsByTheSignal) {
     for (const Terminal& t : terminals) {
         SCOPED_TRACE(t.name);

@@ -71,6 +71,9 @@ class QuietStderr {
 }  // namespace
 
 AudioTone::AudioTone(std::function<void()> wake) : wake_(std::move(wake)) {
+    // SDL's own SIGINT and SIGTERM handlers would only queue a quit event that nobody reads:
+    // the program's handlers must see them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no audio at all: the clock thread
     audio_subsystem_ = true;

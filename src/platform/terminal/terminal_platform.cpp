@@ -75,18 +75,6 @@ bool terminal_can_draw() {
     return term == nullptr || std::strcmp(term, "dumb") != 0;
 }
 
-// The terminal to play on. One that cannot draw the screen ends the run before anything of
-// it is taken over (the sound device included), with one line on standard error.
-int open_drawable_terminal() {
-    const int fd = open_terminal();
-    if (fd >= 0 && !terminal_can_draw()) {
-        const auto* message = reinterpret_cast<const uint8_t*>(cannot_draw_message.data());
-        write_all(STDERR_FILENO, std::span(message, cannot_draw_message.size()));
-        std::exit(exit_status_start_failure);
-    }
-    return fd;
-}
-
 termios raw_from(const termios& found) {
     termios raw = found;
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
@@ -140,26 +128,23 @@ std::span<const uint8_t> as_bytes(std::string_view s) {
 }  // namespace
 
 TerminalPlatform::TerminalPlatform()
-    : tty_(open_drawable_terminal()), platform_{host_.platform(*this, *this, *this, *this)} {
+    : tty_(open_terminal()), platform_{host_.platform(*this, *this, *this, *this)} {
+    // Refused before anything of the terminal is taken over.
+    if (tty_ >= 0 && !terminal_can_draw()) {
+        write_all(STDERR_FILENO, as_bytes(cannot_draw_message));
+        refusal_ = exit_status_start_failure;
+        return;
+    }
     // With no terminal to show the console on, both streams count as redirected.
     host_.streams().set_console_rule(tty_ >= 0 ? ConsoleRule::terminal : ConsoleRule::none);
     painter_.mode = colour_mode_for_terminal();
     painter_.blink_by_timer = blink_by_timer_for_terminal();
     painter_.ascii_only = locale_wants_ascii();
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-        wake_read_ = fds[0];
-        wake_write_ = fds[1];
-    }
-    install_terminal_signals(wake_write_);
 }
 
 TerminalPlatform::~TerminalPlatform() {
     remove_hooks();
     hand_back();
-    remove_terminal_signals();
-    if (wake_read_ >= 0) ::close(wake_read_);
-    if (wake_write_ >= 0) ::close(wake_write_);
     if (tty_ >= 0) ::close(tty_);
 }
 
@@ -235,8 +220,7 @@ void TerminalPlatform::present(const ScreenPicture& picture) {
     // The input thread keeps the blink while anything blinks; it sleeps without a timer
     // otherwise and must be woken for it.
     if (painter_.blink_by_timer && picture_blinks(picture) && !blink_running_.exchange(true)) {
-        const char wake = wake_blink;
-        [[maybe_unused]] const ssize_t n = ::write(wake_write_, &wake, 1);
+        signals_.wake(wake_blink);
     }
 }
 
@@ -362,9 +346,7 @@ void TerminalPlatform::install_hooks(CoreEvents& events) {
 
 void TerminalPlatform::remove_hooks() {
     if (!input_.joinable()) return;
-    const char quit = wake_quit;
-    while (::write(wake_write_, &quit, 1) < 0 && errno == EINTR) {
-    }
+    signals_.wake(wake_quit);
     input_.join();
     host_.disconnect();
 }
@@ -380,7 +362,7 @@ void TerminalPlatform::input_loop() {
     };
     decode_bytes(decoder, as_bytes(early_input_), keys);
     deliver_keys();
-    pollfd fds[2] = {{wake_read_, POLLIN, 0}, {tty_, POLLIN, 0}};
+    pollfd fds[2] = {{signals_.wake_read(), POLLIN, 0}, {tty_, POLLIN, 0}};
     for (;;) {
         // A lone ESC waits its own time, however often the blink wakes the loop meanwhile.
         const int escape_left_ms =
@@ -405,7 +387,7 @@ void TerminalPlatform::input_loop() {
         }
         if (fds[0].revents != 0) {
             char wakes[64];
-            const ssize_t got = ::read(wake_read_, wakes, sizeof wakes);
+            const ssize_t got = ::read(signals_.wake_read(), wakes, sizeof wakes);
             for (ssize_t i = 0; i < got; ++i) {
                 switch (wakes[i]) {
                     case wake_quit:
