@@ -69,7 +69,8 @@ class ToneDevice {
     virtual void tone_start(double hz) = 0;
     virtual void tone_stop() = 0;
     // Starts the 582.607 Hz clock: CoreEvents::music_tick() on every tick until stopped.
-    // Both may be called from inside music_tick().
+    // Both may be called from inside music_tick(). A clock thread that cannot be started
+    // throws std::system_error.
     virtual void music_clock_start() = 0;
     virtual void music_clock_stop() = 0;
 };
@@ -116,7 +117,8 @@ class Process {
     // Gives back what take_over took, as it was found: the break-check setting restored.
     virtual void hand_back() = 0;
     // Starts the event sources and routes them to the core; remove() stops them and
-    // joins their threads.
+    // joins their threads. A thread that cannot be started throws std::system_error, as
+    // std::thread does, and nothing is left started.
     virtual void install_hooks(CoreEvents& events) = 0;
     virtual void remove_hooks() = 0;
     // A memory request of the start-up list.

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <utility>
 
+#include "e2e/detached_run.hpp"
 #include "text/cp437.hpp"
 
 namespace kax::test {
@@ -44,6 +45,7 @@ void no_core_files() {
         ::close(in);
     }
     no_core_files();
+    if (options.no_room_for_threads) leave_no_room_for_threads();
     ::execv(argv[0], argv);
     ::_exit(127);
 }

@@ -35,6 +35,7 @@ struct PtyOptions {
     bool answers_queries = true;                // false: a terminal that answers no query at all
     const char* input_file = nullptr;           // standard input from this file, not the terminal
     std::vector<std::string> environment = {};  // NAME=value, set for the program
+    bool no_room_for_threads = false;           // detached_run.hpp's limits for the program
 };
 
 class PtyRun {

@@ -59,6 +59,9 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     DeviceStatus output_status = DeviceStatus::ok;
     DeviceStatus printer_status = DeviceStatus::ok;
     std::deque<MemoryAnswer> memory_answers;  // the next requests' answers; then granted
+    // install_hooks, or music_clock_start, throws as a thread that cannot be created does.
+    bool hooks_fail = false;
+    bool music_clock_fails = false;
 
     // --- What happened ---
     uint64_t now = 0;

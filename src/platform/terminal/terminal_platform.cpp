@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -341,7 +342,12 @@ void TerminalPlatform::hand_back() {
 void TerminalPlatform::install_hooks(CoreEvents& events) {
     if (input_.joinable()) return;
     host_.connect(events);
-    input_ = std::thread([this] { input_loop(); });
+    try {
+        input_ = std::thread([this] { input_loop(); });
+    } catch (const std::system_error&) {
+        host_.disconnect();  // not started: the core reports it
+        throw;
+    }
 }
 
 void TerminalPlatform::remove_hooks() {
