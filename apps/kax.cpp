@@ -9,5 +9,5 @@ int main(int argc, char** argv) {
     }
     kax::TerminalPlatform platform;
     if (const auto status = platform.refusal()) return *status;
-    return kax::run_program(platform.platform());
+    return platform.exit_status(kax::run_program(platform.platform()));
 }

@@ -20,6 +20,10 @@ void Host::disconnect() {
     events_ = nullptr;
 }
 
+int Host::exit_status(int program_status) const {
+    return status_after_output(streams_, program_status);
+}
+
 void Host::deliver(const KeyEvent& event, const std::optional<Keystroke>& stroke) {
     if (CoreEvents* events = events_.load()) events->key_event(event, stroke);
     waiter_.notify();

@@ -30,6 +30,10 @@ class Host {
     // thread is woken.
     void deliver(const KeyEvent& event, const std::optional<Keystroke>& stroke);
 
+    // The program's exit status, to be called once the back end has given everything back:
+    // status_after_output() of the streams.
+    int exit_status(int program_status) const;
+
     EventWaiter& waiter() { return waiter_; }
     AudioTone& tone() { return tone_; }
     PosixStreams& streams() { return streams_; }

@@ -4,10 +4,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "platform/posix/device_status.hpp"
 
 namespace kax {
+
+namespace {
+
+constexpr int exit_status_lost_output = 1;
+
+}  // namespace
 
 int write_all(int fd, std::span<const uint8_t> bytes) {
     std::size_t done = 0;
@@ -53,7 +61,23 @@ std::optional<uint8_t> PosixStreams::read_input() {
 
 DeviceStatus PosixStreams::write_output(std::span<const uint8_t> bytes) {
     const int error = write_all(STDOUT_FILENO, bytes);
-    return error == 0 ? DeviceStatus::ok : stream_status_for_errno(error);
+    if (error == 0) return DeviceStatus::ok;
+    if (output_error_ == 0) output_error_ = error;
+    return stream_status_for_errno(error);
+}
+
+int status_after_output(const PosixStreams& streams, int program_status) {
+    const int error = streams.output_error();
+    if (error == 0) return program_status;
+    if (error != EPIPE) {
+        std::string line = program_invocation_short_name;
+        line += ": standard output: ";
+        line += std::strerror(error);
+        line += '\n';
+        write_all(STDERR_FILENO,
+                  std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+    }
+    return exit_status_lost_output;
 }
 
 }  // namespace kax

@@ -27,6 +27,9 @@ class PosixStreams final : public Streams {
     std::optional<uint8_t> read_input() override;
     DeviceStatus write_output(std::span<const uint8_t> bytes) override;
 
+    // The error of the first write to standard output that failed; 0 while none has.
+    int output_error() const { return output_error_; }
+
   private:
     ConsoleRule rule_ = ConsoleRule::terminal;
     static constexpr std::size_t input_buffer_bytes = 4096;
@@ -34,7 +37,12 @@ class PosixStreams final : public Streams {
     std::size_t input_pos_ = 0;
     std::size_t input_len_ = 0;
     bool input_ended_ = false;
+    int output_error_ = 0;
 };
+
+// The program's exit status once everything is given back: output that standard output
+// refused is named on standard error (not for a reader that went away), and the run failed.
+int status_after_output(const PosixStreams& streams, int program_status);
 
 // Writes all bytes to a descriptor, retrying on EINTR; 0 or the errno that stopped it.
 int write_all(int fd, std::span<const uint8_t> bytes);

@@ -30,6 +30,8 @@ class TerminalPlatform final : Display, Bell, Keyboard, Process {
     std::optional<int> refusal() const { return refusal_; }
 
     Platform& platform() { return platform_; }
+    // What the program ends with once run_program has given the terminal back.
+    int exit_status(int program_status) const { return host_.exit_status(program_status); }
 
   private:
     // Display
