@@ -10,11 +10,13 @@ import statistics
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 
 KAX = sys.argv[1]
 RUNS = 10
+REFUSED_LINES = 1_000_000
 
 TITLE_MARK = "marknaden".encode()
 # Single words: the painter skips cells that are already right, spaces included.
@@ -124,6 +126,16 @@ def main():
         usage = p.finish()
         rss.append(usage.ru_maxrss / 1024)
 
+    # A million refused lines (2 MB of ","): the rows and "Redo from start" go to the output
+    # stream as fast as the game makes them.
+    refused = []
+    for _ in range(3):
+        with tempfile.TemporaryFile() as transcript:
+            t0 = time.perf_counter()
+            subprocess.run([KAX], input=b",\n" * REFUSED_LINES, stdout=transcript,
+                           stderr=subprocess.DEVNULL, start_new_session=True)
+            refused.append(time.perf_counter() - t0)
+
     redirected = []
     for _ in range(5):
         t0 = time.perf_counter()
@@ -146,6 +158,8 @@ def main():
            f"<= {STORY_MINIMUM_SECONDS * 1020:.0f} ms", over <= 0.02)
     print(f"  (the story's own minimum is {STORY_MINIMUM_SECONDS * 1000:.0f} ms; "
           f"this run is {over * 100:+.1f} %)")
+    report(f"{REFUSED_LINES:,} refused lines, redirected", statistics.median(refused) * 1000, "ms",
+           "< 2000 ms", statistics.median(refused) < 2.0)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 #include "core/runtime.hpp"
 
+#include "core/device_errors.hpp"
+
 namespace kax {
 
 void present_screen(Runtime& rt) {
@@ -8,6 +10,8 @@ void present_screen(Runtime& rt) {
 
 void block_until(Runtime& rt, const std::function<bool()>& done) {
     if (done()) return;
+    // The stream first, then the screen: they show in the order they were printed.
+    flush_output(rt);
     present_screen(rt);
     rt.platform.waiter.block_until(done);
 }

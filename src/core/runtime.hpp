@@ -30,7 +30,8 @@ struct Runtime {
 // Shows the text screen on the display, once the first screen operation has run.
 void present_screen(Runtime& rt);
 
-// The one way the core waits: present the screen, then block in the platform until done().
+// The one way the core waits: write out what standard output kept back, present the
+// screen, then block in the platform until done().
 void block_until(Runtime& rt, const std::function<bool()>& done);
 
 }  // namespace kax

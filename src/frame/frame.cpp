@@ -51,6 +51,9 @@ void closing_pause(Runtime& rt) {
     const bool both_console = !rt.streams.input_redirected && !rt.streams.output_redirected;
     // Without the keyboard hook (it could not be started) no key could end the pause.
     if (may_pause && f.error_state != 0 && both_console && f.hooks_installed) closing_pause(rt);
+    // Not reported: the ending is under way and the report would go the same way. The
+    // platform names lost output once everything is given back.
+    rt.platform.streams.flush_output();
     screen_close(rt);
     hand_back_system(rt);
     throw ProgramEnd{status};

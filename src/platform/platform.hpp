@@ -94,9 +94,14 @@ class Streams {
     virtual ~Streams() = default;
     virtual bool input_is_console() = 0;
     virtual bool output_is_console() = 0;
-    // One byte of standard input; nullopt at its end.
+    // One byte of standard input; nullopt at its end. Whatever output was kept back is
+    // written before the stream is waited on.
     virtual std::optional<uint8_t> read_input() = 0;
+    // Output may be kept back until flush_output(), or until enough has gathered; the
+    // status is then that of the writes made so far.
     virtual DeviceStatus write_output(std::span<const uint8_t> bytes) = 0;
+    // Writes what was kept back; the status of everything written since the last flush.
+    virtual DeviceStatus flush_output() = 0;
 };
 
 class Printer {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/posix/device_status.hpp"
 
@@ -33,6 +34,7 @@ int write_all(int fd, std::span<const uint8_t> bytes) {
 
 PosixStreams::PosixStreams() {
     ::signal(SIGPIPE, SIG_IGN);
+    output_.reserve(output_buffer_bytes);
 }
 
 bool PosixStreams::input_is_console() {
@@ -46,6 +48,10 @@ bool PosixStreams::output_is_console() {
 std::optional<uint8_t> PosixStreams::read_input() {
     while (input_pos_ == input_len_) {
         if (input_ended_) return std::nullopt;
+        // Whoever writes our input may wait for what we wrote.
+        if (const DeviceStatus status = flush_output(); status != DeviceStatus::ok) {
+            unreported_ = status;
+        }
         const ssize_t n = ::read(STDIN_FILENO, input_.data(), input_.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -60,6 +66,27 @@ std::optional<uint8_t> PosixStreams::read_input() {
 }
 
 DeviceStatus PosixStreams::write_output(std::span<const uint8_t> bytes) {
+    DeviceStatus status = std::exchange(unreported_, DeviceStatus::ok);
+    const auto keep = [&status](DeviceStatus later) {
+        if (status == DeviceStatus::ok) status = later;
+    };
+    if (output_.size() + bytes.size() > output_buffer_bytes) keep(flush_output());
+    if (bytes.size() >= output_buffer_bytes) {
+        keep(write_now(bytes));
+    } else {
+        output_.insert(output_.end(), bytes.begin(), bytes.end());
+    }
+    return status;
+}
+
+DeviceStatus PosixStreams::flush_output() {
+    const DeviceStatus earlier = std::exchange(unreported_, DeviceStatus::ok);
+    const DeviceStatus status = output_.empty() ? DeviceStatus::ok : write_now(output_);
+    output_.clear();  // what was refused is lost, as an unbuffered write's bytes would be
+    return earlier != DeviceStatus::ok ? earlier : status;
+}
+
+DeviceStatus PosixStreams::write_now(std::span<const uint8_t> bytes) {
     const int error = write_all(STDOUT_FILENO, bytes);
     if (error == 0) return DeviceStatus::ok;
     if (output_error_ == 0) output_error_ = error;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/platform.hpp"
 
@@ -14,6 +15,8 @@ enum class ConsoleRule : uint8_t {
     none,      // never: there is no console to show it on
 };
 
+// Output is gathered and written in large pieces: a write per byte made a long redirected
+// run spend its time in the system.
 class PosixStreams final : public Streams {
   public:
     // Ignores SIGPIPE: a write to a pipe whose reader has gone is a plain refusal.
@@ -26,17 +29,25 @@ class PosixStreams final : public Streams {
     bool output_is_console() override;
     std::optional<uint8_t> read_input() override;
     DeviceStatus write_output(std::span<const uint8_t> bytes) override;
+    DeviceStatus flush_output() override;
 
     // The error of the first write to standard output that failed; 0 while none has.
     int output_error() const { return output_error_; }
 
   private:
+    DeviceStatus write_now(std::span<const uint8_t> bytes);
+
     ConsoleRule rule_ = ConsoleRule::terminal;
     static constexpr std::size_t input_buffer_bytes = 4096;
     std::array<uint8_t, input_buffer_bytes> input_{};
     std::size_t input_pos_ = 0;
     std::size_t input_len_ = 0;
     bool input_ended_ = false;
+
+    static constexpr std::size_t output_buffer_bytes = 64 * 1024;
+    std::vector<uint8_t> output_;  // kept back, at most output_buffer_bytes
+    // A flush before a read failed: its status goes with the next write or flush.
+    DeviceStatus unreported_ = DeviceStatus::ok;
     int output_error_ = 0;
 };
 

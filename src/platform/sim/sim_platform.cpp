@@ -124,6 +124,7 @@ bool SimPlatform::step(std::optional<uint64_t> limit) {
 }
 
 void SimPlatform::block_until(const std::function<bool()>& done) {
+    output_kept_at_blocks.push_back(output.size() - output_flushed);
     while (!done()) {
         if (!step(std::nullopt)) throw BlockedForever("blocked forever\n" + dump());
     }
