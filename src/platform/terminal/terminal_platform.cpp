@@ -360,6 +360,7 @@ void TerminalPlatform::remove_hooks() {
 void TerminalPlatform::input_loop() {
     KeyDecoder decoder;
     decoder.kitty = kitty_pushed_;
+    decoder.charset = locale_input_charset();
     int64_t escape_since_us = monotonic_us();
     std::vector<DecodedKey> keys;
     auto deliver_keys = [&] {
