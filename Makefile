@@ -10,7 +10,7 @@ PRESET_FLAGS ?=
 GAME_PACKAGES := g++ cmake make pkg-config libsdl2-dev
 WINDOW_PACKAGES := zlib1g-dev console-data
 TEST_PACKAGES := libgtest-dev libgmock-dev libvterm-dev tmux $(WINDOW_PACKAGES)
-BENCH_PACKAGES := libbenchmark-dev python3
+BENCH_PACKAGES := libbenchmark-dev python3 libncurses-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 .PHONY: all run game test build deps test-deps bench clean format

@@ -8,11 +8,14 @@ void present_screen(Runtime& rt) {
     if (rt.screen.operated) rt.platform.display.present(rt.screen.picture);
 }
 
-void block_until(Runtime& rt, const std::function<bool()>& done) {
-    if (done()) return;
-    // The stream first, then the screen: they show in the order they were printed.
+void show_output(Runtime& rt) {
     flush_output(rt);
     present_screen(rt);
+}
+
+void block_until(Runtime& rt, const std::function<bool()>& done) {
+    if (done()) return;
+    show_output(rt);
     rt.platform.waiter.block_until(done);
 }
 

@@ -9,9 +9,9 @@ Platform Host::platform(Display& display, Bell& bell, Keyboard& keyboard, Proces
 }
 
 void Host::connect(CoreEvents& events) {
+    tone_.attach(&events);  // first: starting its thread may fail, and nothing is connected then
     events_ = &events;
     waiter_.set_events(&events);
-    tone_.attach(&events);
 }
 
 void Host::disconnect() {
