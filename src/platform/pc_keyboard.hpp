@@ -95,6 +95,9 @@ struct PcKeyAction {
     // What the layout typed with this press, when the source knows (Unicode); empty
     // otherwise, and the character is made from the base and the modifiers.
     std::u32string text;
+    // The character the key types with Shift in the user's layout, when the source knows it
+    // ('!' for the key of '1'); 0 otherwise.
+    char32_t shifted = 0;
 };
 
 // What a key action gives the core: the event, and the keystroke if it is passed on.

@@ -87,7 +87,9 @@ void no_core_files() {
 }  // namespace
 
 PtyRun::PtyRun(const char* program, PtyOptions options)
-    : kitty_(options.kitty_keyboard), answers_queries_(options.answers_queries) {
+    : kitty_(options.kitty_keyboard),
+      kitty_flags_kept_(options.kitty_flags_kept),
+      answers_queries_(options.answers_queries) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -212,7 +214,7 @@ void PtyRun::keyboard_sequence(std::string_view body) {
     if (body[0] == '?') {
         send("\x1b[?" + std::to_string(kitty_stack_.empty() ? 0 : kitty_stack_.back()) + "u");
     } else if (body[0] == '>') {
-        kitty_stack_.push_back(number);
+        kitty_stack_.push_back(number & kitty_flags_kept_);
         ++kitty_pushes_;
     } else if (body[0] == '<') {
         for (int i = 0; i < std::max(1, number) && !kitty_stack_.empty(); ++i)

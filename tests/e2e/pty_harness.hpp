@@ -30,6 +30,7 @@ struct PtyOptions {
     // Play a terminal with the kitty keyboard protocol: answer its flags query and keep the
     // stack of pushed flags (libvterm knows nothing of it).
     bool kitty_keyboard = false;
+    int kitty_flags_kept = ~0;             // of the flags pushed, those such a terminal supports
     std::vector<std::string> arguments{};  // given to the program after its name
     Session session = Session::foreground;
     bool answers_queries = true;                // false: a terminal that answers no query at all
@@ -99,6 +100,7 @@ class PtyRun {
     int report_fd_ = -1;   // from the leader: the program's pid, then 's' at each stop
     int control_fd_ = -1;  // to the leader: 'c' to continue
     bool kitty_ = false;
+    int kitty_flags_kept_ = ~0;
     bool answers_queries_ = true;
     std::vector<int> kitty_stack_;
     int kitty_pushes_ = 0;

@@ -10,7 +10,7 @@
 namespace kax::test {
 namespace {
 
-const std::vector<int> flags_pushed = {27};
+const std::vector<int> flags_pushed = {31};
 
 bool raw_again(PtyRun& run) {
     return run.wait_for([&](const VtermScreen&) {

@@ -30,7 +30,6 @@ constexpr std::size_t input_chunk_bytes = 4096;
 constexpr std::string_view cursor_position_query = "\x1b[6n";
 constexpr std::string_view keyboard_flags_query = "\x1b[?u";
 constexpr std::string_view device_attributes_query = "\x1b[c";  // ends every query
-constexpr std::string_view keyboard_flags_push = "\x1b[>27u";
 constexpr std::string_view keyboard_flags_pop = "\x1b[<u";
 constexpr std::string_view bell_byte = "\a";
 constexpr std::string_view cannot_draw_message =
@@ -120,6 +119,10 @@ int64_t monotonic_us() {
 
 int64_t monotonic_ms() {
     return monotonic_us() / 1000;
+}
+
+std::string keyboard_flags_push() {
+    return "\x1b[>" + std::to_string(kitty_flags_wanted) + "u";
 }
 
 std::span<const uint8_t> as_bytes(std::string_view s) {
@@ -249,7 +252,7 @@ int TerminalPlatform::poll_timeout_ms(int escape_left_ms) const {
 
 void TerminalPlatform::redraw_whole(bool taken_again) {
     std::lock_guard lock(display_mutex_);
-    if (taken_again && kitty_pushed_) write_tty(keyboard_flags_push);
+    if (taken_again && kitty_pushed_) write_tty(keyboard_flags_push());
     forget_drawn(painter_);
     if (tty_ < 0 || !last_picture_) return;
     write_tty(paint(painter_, *last_picture_, terminal_size()));
@@ -290,16 +293,17 @@ void TerminalPlatform::arm_restore() {
     arm_terminal_restore(tty_, *found_, raw_, restore);
 }
 
-// Pushes the flags and reads them back: a terminal that claims the protocol but keeps other
-// flags gets them popped again and is read as legacy input.
+// Pushes the flags and reads them back: a terminal that claims the protocol but keeps fewer
+// flags than it needs gets them popped again and is read as legacy input.
 void TerminalPlatform::push_keyboard_flags() {
     kitty_pushed_ = true;
     arm_restore();
-    std::string queries(keyboard_flags_push);
+    std::string queries = keyboard_flags_push();
     queries += keyboard_flags_query;
     queries += device_attributes_query;
     const TerminalReplies replies = query_terminal(queries, false, early_input_);
-    if (replies.keyboard_flags != kitty_flags_wanted) {
+    const int flags = replies.keyboard_flags.value_or(0);
+    if ((flags & kitty_flags_needed) != kitty_flags_needed) {
         write_tty(keyboard_flags_pop);
         kitty_pushed_ = false;
         arm_restore();
