@@ -12,7 +12,7 @@ WINDOW_PACKAGES := zlib1g-dev console-data
 # The window's tests run it under Xvfb: xdotool's keys, a Swedish layout, screenshots by Xlib.
 XVFB_PACKAGES := xvfb xdotool x11-xkb-utils x11-xserver-utils libx11-dev
 TEST_PACKAGES := libgtest-dev libgmock-dev libvterm-dev tmux $(WINDOW_PACKAGES) $(XVFB_PACKAGES)
-BENCH_PACKAGES := libbenchmark-dev python3 $(WINDOW_PACKAGES) $(XVFB_PACKAGES)
+BENCH_PACKAGES := libbenchmark-dev python3 libncurses-dev $(WINDOW_PACKAGES) $(XVFB_PACKAGES)
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 .PHONY: all run run-window game window window-deps test build deps test-deps bench clean format

@@ -8,5 +8,6 @@ int main(int argc, char** argv) {
         return *status;
     }
     kax::TerminalPlatform platform;
-    return kax::run_program(platform.platform());
+    if (const auto status = platform.refusal()) return *status;
+    return platform.exit_status(kax::run_program(platform.platform()));
 }

@@ -1,20 +1,32 @@
 #!/usr/bin/env python3
 """Benchmarks of kax in a pseudo-terminal and with redirected streams, against the targets:
-start to the first page, key press to the next page, bytes for pages 1-3, CPU and wake-ups
-while a page waits, peak memory, and the whole run with redirected streams."""
+start to the first page beside an ncurses program drawing the same page, key press to the
+next page, bytes for pages 1-3, CPU and wake-ups while a page waits (with and without a
+sound device), peak memory, the whole run with redirected streams, and a million refused
+lines of redirected input.
+
+    terminal_bench.py KAX NCURSES_TITLE"""
 import fcntl
 import os
 import pty
 import select
+import signal
 import statistics
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 
 KAX = sys.argv[1]
+NCURSES_TITLE = sys.argv[2]
 RUNS = 10
+STARTS = 20
+# The jingle ends about 1.03 s after the start, and the sound device closes about a second
+# later: only then is the title's wait truly idle.
+IDLE_AFTER_SECONDS = 2.6
+REFUSED_LINES = 1_000_000
 
 TITLE_MARK = "marknaden".encode()
 # Single words: the painter skips cells that are already right, spaces included.
@@ -29,15 +41,16 @@ STORY_MINIMUM_SECONDS = 261 * 2048 / 1193180 + 18 * TICK_SECONDS
 
 
 class Pty:
-    """kax on an 80x25 pty; answers the terminal queries as a terminal would."""
+    """A program (kax) on an 80x25 pty; answers the terminal queries as a terminal would."""
 
-    def __init__(self):
+    def __init__(self, program=KAX, environment=None):
         self.start = time.perf_counter()
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
             os.environ["TERM"] = "xterm-256color"
-            os.execv(KAX, [KAX])
+            os.environ.update(environment or {})
+            os.execv(program, [program])
         self.output = b""
 
     def read(self, timeout):
@@ -81,6 +94,42 @@ class Pty:
             self.read(0.05)
         raise RuntimeError("kax did not end")
 
+    def kill(self):
+        os.kill(self.pid, signal.SIGKILL)
+        os.waitpid(self.pid, 0)
+        os.close(self.fd)
+
+
+def start_time(program, environment):
+    """Start to the title page drawn."""
+    p = Pty(program, environment)
+    took = p.wait_for(TITLE_MARK, 0) - p.start
+    p.kill()
+    return took
+
+
+def side_by_side_starts(environment):
+    """STARTS starts of kax and as many of the ncurses program, one of each in turn, so that
+    the machine's load weighs on both alike."""
+    kax, ncurses = [], []
+    for _ in range(STARTS):
+        kax.append(start_time(KAX, environment))
+        ncurses.append(start_time(NCURSES_TITLE, {"LC_ALL": "C.UTF-8"}))
+    return kax, ncurses
+
+
+def idle_while_the_title_waits(environment):
+    """CPU in per cent and wake-ups a second over 5 s, once the title's wait is idle."""
+    p = Pty(KAX, environment)
+    p.wait_for(TITLE_MARK, 0)
+    p.drain()
+    time.sleep(IDLE_AFTER_SECONDS)
+    cpu0, sw0 = task_counters(p.pid)
+    time.sleep(5)
+    cpu1, sw1 = task_counters(p.pid)
+    p.kill()
+    return (cpu1 - cpu0) / os.sysconf("SC_CLK_TCK") / 5 * 100, (sw1 - sw0) / 5
+
 
 def task_counters(pid):
     """CPU ticks and context switches of every thread of the process."""
@@ -101,18 +150,21 @@ def report(name, value, unit, target, ok):
 
 
 def main():
-    starts, latencies, page_bytes, rss = [], [], [], []
-    idle = None
+    # kax without a sound device and with one (SDL's dummy driver stands in for a sound
+    # card), each beside the ncurses program in a UTF-8 locale.
+    kax_starts, ncurses_starts = side_by_side_starts({})
+    with_sound, ncurses_more = side_by_side_starts({"SDL_AUDIODRIVER": "dummy"})
+    kax_starts += with_sound
+    ncurses_starts += ncurses_more
+    idle = idle_while_the_title_waits({})
+    idle_with_sound = idle_while_the_title_waits({"SDL_AUDIODRIVER": "dummy"})
+
+    latencies, page_bytes, rss = [], [], []
     for run in range(RUNS):
         p = Pty()
-        starts.append(p.wait_for(TITLE_MARK, 0) - p.start)
+        p.wait_for(TITLE_MARK, 0)
         p.drain()
         time.sleep(1.2)  # the jingle's first note holds the story before the title waits
-        if run == 0:
-            cpu0, sw0 = task_counters(p.pid)
-            time.sleep(5)
-            cpu1, sw1 = task_counters(p.pid)
-            idle = ((cpu1 - cpu0) / os.sysconf("SC_CLK_TCK") / 5 * 100, (sw1 - sw0) / 5)
         p.drain()
         for mark in PAGE_MARKS:
             since = len(p.output)
@@ -124,6 +176,16 @@ def main():
         usage = p.finish()
         rss.append(usage.ru_maxrss / 1024)
 
+    # A million refused lines (2 MB of ","): the rows and "Redo from start" go to the output
+    # stream as fast as the game makes them.
+    refused = []
+    for _ in range(3):
+        with tempfile.TemporaryFile() as transcript:
+            t0 = time.perf_counter()
+            subprocess.run([KAX], input=b",\n" * REFUSED_LINES, stdout=transcript,
+                           stderr=subprocess.DEVNULL, start_new_session=True)
+            refused.append(time.perf_counter() - t0)
+
     redirected = []
     for _ in range(5):
         t0 = time.perf_counter()
@@ -131,21 +193,33 @@ def main():
                        stderr=subprocess.DEVNULL, start_new_session=True, check=True)
         redirected.append(time.perf_counter() - t0)
 
-    print(f"kax in an 80x25 xterm-256color pty, {RUNS} runs (medians)")
-    report("start to the first page", statistics.median(starts) * 1000, "ms", "< 20 ms",
-           statistics.median(starts) < 0.020)
+    start_target = max(0.020, 1.5 * statistics.median(ncurses_starts))
+    print(f"kax in an 80x25 xterm-256color pty; {STARTS} starts without a sound device and "
+          f"{STARTS} with one, beside the ncurses program; {RUNS} runs (medians)")
+    report("start to the first page, slowest start", max(kax_starts) * 1000, "ms",
+           f"< {start_target * 1000:.1f} ms", max(kax_starts) < start_target)
+    print(f"  (median {statistics.median(kax_starts) * 1000:.1f} ms; the ncurses program's "
+          f"median {statistics.median(ncurses_starts) * 1000:.1f} ms, slowest "
+          f"{max(ncurses_starts) * 1000:.1f} ms; the target is the larger of 20 ms and 1.5 times "
+          f"its median)")
     report("key press to the next page drawn", statistics.median(latencies) * 1000, "ms", "< 1 ms",
            statistics.median(latencies) < 0.001)
     report("bytes for pages 1-3", statistics.median(page_bytes), "bytes", "<= 7000",
            statistics.median(page_bytes) <= 7000)
     report("CPU while the title waits (5 s)", idle[0], "%", "0.0 %", idle[0] == 0)
     report("wake-ups a second while the title waits", idle[1], "/s", "0", idle[1] == 0)
+    report("the same with a sound device: CPU", idle_with_sound[0], "%", "0.0 %",
+           idle_with_sound[0] == 0)
+    report("the same with a sound device: wake-ups", idle_with_sound[1], "/s", "0",
+           idle_with_sound[1] == 0)
     report("peak memory", max(rss), "MB", "< 8 MB", max(rss) < 8)
     over = statistics.median(redirected) / STORY_MINIMUM_SECONDS - 1
     report("whole run, redirected streams", statistics.median(redirected) * 1000, "ms",
            f"<= {STORY_MINIMUM_SECONDS * 1020:.0f} ms", over <= 0.02)
     print(f"  (the story's own minimum is {STORY_MINIMUM_SECONDS * 1000:.0f} ms; "
           f"this run is {over * 100:+.1f} %)")
+    report(f"{REFUSED_LINES:,} refused lines, redirected", statistics.median(refused) * 1000, "ms",
+           "< 2000 ms", statistics.median(refused) < 2.0)
 
 
 if __name__ == "__main__":

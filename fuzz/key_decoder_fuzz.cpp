@@ -1,6 +1,6 @@
 // The terminal's key decoder under arbitrary input, fed in arbitrary pieces, as legacy input
-// and with the kitty keyboard protocol: it must never crash, and the same bytes must decode
-// the same however they are split.
+// and with the kitty keyboard protocol, in UTF-8 and in 8-bit charsets: it must never crash,
+// and the same bytes must decode the same however they are split.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,9 +12,8 @@
 namespace {
 
 std::vector<kax::DecodedKey> decode_in_pieces(std::span<const uint8_t> bytes, std::size_t piece,
-                                              bool kitty) {
-    kax::KeyDecoder decoder;
-    decoder.kitty = kitty;
+                                              const kax::KeyDecoder& start) {
+    kax::KeyDecoder decoder = start;
     std::vector<kax::DecodedKey> out;
     for (std::size_t at = 0; at < bytes.size(); at += piece) {
         decode_bytes(decoder, bytes.subspan(at, std::min(piece, bytes.size() - at)), out);
@@ -28,9 +27,11 @@ std::vector<kax::DecodedKey> decode_in_pieces(std::span<const uint8_t> bytes, st
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::size_t piece = data[0] % 7 + 1;
-    const bool kitty = (data[0] & 0x80) != 0;
+    kax::KeyDecoder start;
+    start.kitty = (data[0] & 0x80) != 0;
+    start.charset = static_cast<kax::InputCharset>((data[0] >> 5) & 3);  // UTF-8 or 8-bit
     const std::span<const uint8_t> bytes(data + 1, size - 1);
-    if (decode_in_pieces(bytes, bytes.size() + 1, kitty) != decode_in_pieces(bytes, piece, kitty))
+    if (decode_in_pieces(bytes, bytes.size() + 1, start) != decode_in_pieces(bytes, piece, start))
         std::abort();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/device_errors.hpp"
 #include "core/messages.hpp"
 #include "core/runtime.hpp"
 
@@ -42,10 +43,7 @@ void write_stream_byte(Runtime& rt, uint8_t byte) {
     } else {
         status = rt.platform.streams.write_output(std::span<const uint8_t>(&byte, 1));
     }
-    // A plain refusal (a closed pipe, a full disk) is not reported; printing goes on.
-    if (status != DeviceStatus::ok && status != DeviceStatus::refused) {
-        stop_on_error(rt, device_error_number(status));
-    }
+    check_output_status(rt, status);
 }
 
 void echo_to_printer(Runtime& rt, std::string_view bytes) {
@@ -61,31 +59,6 @@ void echo_to_printer(Runtime& rt, std::string_view bytes) {
     // The printer has no quiet refusal: a refused write is a device I/O error.
     const uint16_t number = device_error_number(status);
     stop_on_error(rt, number != 0 ? number : uint16_t{device_io_error});
-}
-
-uint16_t device_error_number(DeviceStatus status) {
-    switch (status) {
-        case DeviceStatus::ok:
-        case DeviceStatus::refused:
-            return 0;
-        case DeviceStatus::write_protected:
-            return permission_denied;
-        case DeviceStatus::bad_unit:
-            return device_unavailable;
-        case DeviceStatus::out_of_paper:
-            return out_of_paper;
-        case DeviceStatus::write_fault:
-            return device_fault;
-        case DeviceStatus::not_ready:
-            return device_timeout;
-        case DeviceStatus::disk_not_ready:
-            return disk_not_ready;
-        case DeviceStatus::bad_media:
-            return disk_media_error;
-        case DeviceStatus::other_critical:
-            return device_io_error;
-    }
-    return device_io_error;
 }
 
 }  // namespace kax

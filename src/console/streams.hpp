@@ -14,7 +14,5 @@ struct Runtime;
 void write_stream_byte(Runtime& rt, uint8_t byte);
 // Bytes that went to the grid, to the printer as well: CR as CR LF.
 void echo_to_printer(Runtime& rt, std::string_view bytes);
-// The run-time error a critical device error gives (0 for none).
-uint16_t device_error_number(DeviceStatus status);
 
 }  // namespace kax

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
+#include <system_error>
 
 #include "console/text_screen.hpp"
 #include "core/messages.hpp"
@@ -48,7 +50,11 @@ void closing_pause(Runtime& rt) {
     for (auto& step : f.exit_list) step(rt);
     f.exit_list.clear();
     const bool both_console = !rt.streams.input_redirected && !rt.streams.output_redirected;
-    if (may_pause && f.error_state != 0 && both_console) closing_pause(rt);
+    // Without the keyboard hook (it could not be started) no key could end the pause.
+    if (may_pause && f.error_state != 0 && both_console && f.hooks_installed) closing_pause(rt);
+    // Not reported: the ending is under way and the report would go the same way. The
+    // platform names lost output once everything is given back.
+    rt.platform.streams.flush_output();
     screen_close(rt);
     hand_back_system(rt);
     throw ProgramEnd{status};
@@ -142,9 +148,16 @@ void start_up(Runtime& rt) {
 int run_program(Platform& platform) {
     auto rt = std::make_unique<Runtime>(platform);
     try {
-        start_up(*rt);
-        run_story(*rt);
-        end_program(*rt);
+        try {
+            start_up(*rt);
+            run_story(*rt);
+            end_program(*rt);
+        } catch (const std::system_error&) {
+            // A thread the platform could not start (a memory or process limit).
+            stop_on_error(*rt, out_of_memory);
+        } catch (const std::bad_alloc&) {
+            stop_on_error(*rt, out_of_memory);
+        }
     } catch (const ProgramEnd& end) {
         return end.status;
     } catch (...) {

@@ -174,14 +174,16 @@ std::optional<Keystroke> ctrl_keystroke(char32_t base, const PcModifiers& m) {
     return std::nullopt;
 }
 
-// Without text from the layout: a letter in the case Shift and Caps Lock give it; any other
-// key's shifted character is the layout's and unknown here.
-std::optional<uint8_t> base_byte(char32_t base, const PcModifiers& m) {
-    if (const std::optional<char32_t> upper = upper_case_of(base)) {
-        return typed_byte(m.shift != m.caps_lock ? *upper : base);
+// Without text from the layout: a letter in the case Shift and Caps Lock give it; another
+// key with Shift its shifted character where the source knows it (it is the layout's).
+std::optional<uint8_t> base_byte(const PcKeyAction& a) {
+    const PcModifiers& m = a.held;
+    if (const std::optional<char32_t> upper = upper_case_of(a.base)) {
+        return typed_byte(m.shift != m.caps_lock ? *upper : a.base);
     }
-    if (m.shift) return std::nullopt;
-    return typed_byte(base);
+    if (!m.shift) return typed_byte(a.base);
+    if (a.shifted != 0) return typed_byte(a.shifted);
+    return std::nullopt;
 }
 
 std::optional<Keystroke> typing_keystroke(const PcKeyAction& a, const KeyRow& row, Key key) {
@@ -196,7 +198,7 @@ std::optional<Keystroke> typing_keystroke(const PcKeyAction& a, const KeyRow& ro
     } else if (row.character != 0) {
         byte = row.character;
     } else {
-        byte = base_byte(a.base, m);
+        byte = base_byte(a);
     }
     if (!byte) return std::nullopt;
     return typed_keystroke(*byte);

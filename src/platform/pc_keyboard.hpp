@@ -96,6 +96,9 @@ struct PcKeyAction {
     // What the layout typed with this press, when the source knows (Unicode); empty
     // otherwise, and the character is made from the base and the modifiers.
     std::u32string text;
+    // The character the key types with Shift in the user's layout, when the source knows it
+    // ('!' for the key of '1'); 0 otherwise.
+    char32_t shifted = 0;
     // The source reports the layout's text with every press that types (a window's text
     // input): an empty text then means the press types nothing (a dead key).
     bool text_reported = false;

@@ -72,7 +72,8 @@ class ToneDevice {
     virtual void tone_start(double hz) = 0;
     virtual void tone_stop() = 0;
     // Starts the 582.607 Hz clock: CoreEvents::music_tick() on every tick until stopped.
-    // Both may be called from inside music_tick().
+    // Both may be called from inside music_tick(). A clock thread that cannot be started
+    // throws std::system_error.
     virtual void music_clock_start() = 0;
     virtual void music_clock_stop() = 0;
 };
@@ -96,9 +97,14 @@ class Streams {
     virtual ~Streams() = default;
     virtual bool input_is_console() = 0;
     virtual bool output_is_console() = 0;
-    // One byte of standard input; nullopt at its end.
+    // One byte of standard input; nullopt at its end. Whatever output was kept back is
+    // written before the stream is waited on.
     virtual std::optional<uint8_t> read_input() = 0;
+    // Output may be kept back until flush_output(), or until enough has gathered; the
+    // status is then that of the writes made so far.
     virtual DeviceStatus write_output(std::span<const uint8_t> bytes) = 0;
+    // Writes what was kept back; the status of everything written since the last flush.
+    virtual DeviceStatus flush_output() = 0;
 };
 
 class Printer {
@@ -119,7 +125,8 @@ class Process {
     // Gives back what take_over took, as it was found: the break-check setting restored.
     virtual void hand_back() = 0;
     // Starts the event sources and routes them to the core; remove() stops them and
-    // joins their threads.
+    // joins their threads. A thread that cannot be started throws std::system_error, as
+    // std::thread does, and nothing is left started.
     virtual void install_hooks(CoreEvents& events) = 0;
     virtual void remove_hooks() = 0;
     // A memory request of the start-up list.

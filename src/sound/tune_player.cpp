@@ -45,6 +45,8 @@ void start_tune_player(Runtime& rt) {
         s.ticks_left = 0;  // so the first tick takes the first entry
         s.playing = true;
     }
+    // The tone device may take a moment to be ready: what was printed shows first.
+    show_output(rt);
     // Outside the lock: a clock thread may be joined here, and its step takes the lock.
     rt.platform.tone.music_clock_start();
 }

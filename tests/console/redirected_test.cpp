@@ -162,6 +162,24 @@ TEST(RedirectedStreams, CrLfAndCrLfEachEndALineOfStandardInput) {
     }
 }
 
+// Standard output may keep bytes back: all of them are out before every wait (so the
+// terminal and the stream show in the order printed) and at the end, after a report too.
+TEST(RedirectedStreams, OutputIsWrittenOutBeforeEveryWaitAndAtTheEnd) {
+    for (const std::string input : {"KILL\r1\rBEER\r", "KILL"}) {
+        SCOPED_TRACE(input);
+        SimPlatform sim;
+        sim.input_console = false;
+        sim.output_console = false;
+        sim.input = input;
+        shift_through_waits(sim, {100, 200, 300, 400, 700, 900});
+        run_on_sim(sim);
+        EXPECT_GE(sim.output_kept_at_blocks.size(), 5u);  // the jingle and four pages at least
+        for (const std::size_t kept : sim.output_kept_at_blocks) EXPECT_EQ(kept, 0u);
+        EXPECT_FALSE(sim.output.empty());
+        EXPECT_EQ(sim.output_flushed, sim.output.size());
+    }
+}
+
 TEST(RedirectedStreams, AnEmptyLineBetweenCrLfsIsAnEmptyAnswer) {
     SimPlatform sim;
     sim.input_console = false;

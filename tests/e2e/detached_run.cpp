@@ -1,6 +1,7 @@
 #include "e2e/detached_run.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +28,15 @@ std::string golden_transcript() {
     return read_file(std::string(KAX_SOURCE_DIR) + "/tests/e2e/fixtures/transcript.golden");
 }
 
+void leave_no_room_for_threads() {
+    constexpr rlim_t thread_stack_bytes = rlim_t{1} << 30;  // new threads get this much
+    constexpr rlim_t address_space_bytes = rlim_t{512} << 20;
+    const rlimit stack{thread_stack_bytes, thread_stack_bytes};
+    const rlimit space{address_space_bytes, address_space_bytes};
+    ::setrlimit(RLIMIT_STACK, &stack);
+    ::setrlimit(RLIMIT_AS, &space);
+}
+
 Ended run_detached(const std::string& program, const Detached& how) {
     const std::string in_path = temp_path("in");
     const std::string out_path = temp_path("out");
@@ -51,6 +61,7 @@ Ended run_detached(const std::string& program, const Detached& how) {
             const std::size_t equals = setting.find('=');
             ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
         }
+        if (how.no_room_for_threads) leave_no_room_for_threads();
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }

@@ -11,7 +11,12 @@ struct Detached {
     std::string input{};                     // the bytes of standard input
     int output_fd = -1;                      // standard output to this descriptor, not to a file
     std::vector<std::string> environment{};  // NAME=value, set for the program
+    bool no_room_for_threads = false;        // see leave_no_room_for_threads()
 };
+
+// Limits for the calling process under which the main thread runs but no further thread can
+// be created: every thread's stack would be larger than the address space allowed.
+void leave_no_room_for_threads();
 
 struct Ended {
     int status = -1;     // exit status, or -1 when not a normal exit

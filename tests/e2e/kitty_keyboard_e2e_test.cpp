@@ -10,7 +10,7 @@
 namespace kax::test {
 namespace {
 
-const std::vector<int> flags_pushed = {27};
+const std::vector<int> flags_pushed = {31};
 
 TEST(KittyKeyboardEndToEnd, WholeGamePlayedWithKeyEvents) {
     PtyRun run(KAX_BINARY, kitty_terminal);
@@ -47,6 +47,20 @@ TEST(KittyKeyboardEndToEnd, CtrlCIsABreakAndModifiersAloneEndAWait) {
     EXPECT_EQ(exit_code(run), 0);
     EXPECT_TRUE(run.keyboard_stack().empty());
     EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
+}
+
+// The alternate keys are asked for, but a terminal without them still speaks the protocol.
+TEST(KittyKeyboardEndToEnd, ATerminalWithoutAlternateKeysIsServedAllTheSame) {
+    PtyOptions options = kitty_terminal;
+    options.kitty_flags_kept = 27;
+    PtyRun run(KAX_BINARY, options);
+    play_to_briefing(run, kitty_keys(" "));
+    EXPECT_EQ(run.keyboard_stack(), std::vector<int>{27});
+    run.send(kitty_keys(" "));
+    expect_row(run, 12, rows::weapon_question);
+    run.signal(SIGTERM);
+    EXPECT_EQ(exit_code(run), 128 + SIGTERM);
+    EXPECT_TRUE(run.keyboard_stack().empty());
 }
 
 // A plain xterm answers only the attributes: legacy input, nothing pushed.

@@ -13,8 +13,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <utility>
 
+#include "e2e/detached_run.hpp"
 #include "text/cp437.hpp"
 
 namespace kax::test {
@@ -43,6 +45,7 @@ void no_core_files() {
         ::close(in);
     }
     no_core_files();
+    if (options.no_room_for_threads) leave_no_room_for_threads();
     ::execv(argv[0], argv);
     ::_exit(127);
 }
@@ -84,7 +87,9 @@ void no_core_files() {
 }  // namespace
 
 PtyRun::PtyRun(const char* program, PtyOptions options)
-    : kitty_(options.kitty_keyboard), answers_queries_(options.answers_queries) {
+    : kitty_(options.kitty_keyboard),
+      kitty_flags_kept_(options.kitty_flags_kept),
+      answers_queries_(options.answers_queries) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -158,6 +163,21 @@ void PtyRun::signal(int sig) {
     ::kill(program_pid_ > 0 ? program_pid_ : pid_, sig);
 }
 
+bool PtyRun::wait_catching(int sig, std::chrono::milliseconds deadline) const {
+    const std::string status_path = "/proc/" + std::to_string(program_pid_) + "/status";
+    const uint64_t bit = uint64_t{1} << (sig - 1);
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < until) {
+        std::ifstream status(status_path);
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.starts_with("SigCgt:") && (std::stoull(line.substr(7), nullptr, 16) & bit))
+                return true;
+        }
+    }
+    return false;
+}
+
 void PtyRun::hang_up() {
     for (int* fd : {&master_, &slave_}) {
         if (*fd >= 0) ::close(*fd);
@@ -169,7 +189,10 @@ bool PtyRun::wait_stopped(std::chrono::milliseconds deadline) {
     const auto until = std::chrono::steady_clock::now() + deadline;
     for (;;) {
         char c = 0;
-        if (::read(report_fd_, &c, 1) == 1 && c == report_stopped) return true;
+        if (::read(report_fd_, &c, 1) == 1 && c == report_stopped) {
+            pump(0);  // what the program and the leader wrote before the report
+            return true;
+        }
         if (std::chrono::steady_clock::now() >= until) return false;
         pump(20);
     }
@@ -191,7 +214,7 @@ void PtyRun::keyboard_sequence(std::string_view body) {
     if (body[0] == '?') {
         send("\x1b[?" + std::to_string(kitty_stack_.empty() ? 0 : kitty_stack_.back()) + "u");
     } else if (body[0] == '>') {
-        kitty_stack_.push_back(number);
+        kitty_stack_.push_back(number & kitty_flags_kept_);
         ++kitty_pushes_;
     } else if (body[0] == '<') {
         for (int i = 0; i < std::max(1, number) && !kitty_stack_.empty(); ++i)

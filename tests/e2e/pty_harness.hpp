@@ -30,11 +30,13 @@ struct PtyOptions {
     // Play a terminal with the kitty keyboard protocol: answer its flags query and keep the
     // stack of pushed flags (libvterm knows nothing of it).
     bool kitty_keyboard = false;
+    int kitty_flags_kept = ~0;             // of the flags pushed, those such a terminal supports
     std::vector<std::string> arguments{};  // given to the program after its name
     Session session = Session::foreground;
     bool answers_queries = true;                // false: a terminal that answers no query at all
     const char* input_file = nullptr;           // standard input from this file, not the terminal
     std::vector<std::string> environment = {};  // NAME=value, set for the program
+    bool no_room_for_threads = false;           // detached_run.hpp's limits for the program
 };
 
 class PtyRun {
@@ -50,6 +52,9 @@ class PtyRun {
 
     void send(std::string_view keys);
     void signal(int sig);  // to the program itself
+    // Waits, without a pause, for the first moment the program has a handler for the
+    // signal; false if the deadline passes first.
+    bool wait_catching(int sig, std::chrono::milliseconds deadline = screen_deadline) const;
     // The terminal goes away: the pty is closed on this side.
     void hang_up();
 
@@ -95,6 +100,7 @@ class PtyRun {
     int report_fd_ = -1;   // from the leader: the program's pid, then 's' at each stop
     int control_fd_ = -1;  // to the leader: 'c' to continue
     bool kitty_ = false;
+    int kitty_flags_kept_ = ~0;
     bool answers_queries_ = true;
     std::vector<int> kitty_stack_;
     int kitty_pushes_ = 0;

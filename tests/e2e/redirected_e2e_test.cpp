@@ -1,5 +1,6 @@
 // kax with no terminal at all (its own session, no controlling tty) and redirected
 // standard streams: the bytes it writes, and how it ends.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -46,7 +47,19 @@ TEST(RedirectedEndToEnd, OutputIntoAPipeWhoseReaderHasGone) {
     ::close(fds[0]);
     const Ended ended = run_redirected(whole_game_answers, fds[1]);
     ::close(fds[1]);
-    EXPECT_EQ(ended.status, 0);  // the refused writes are not reported; the game goes on
+    // The refused writes are not reported while the game goes on; the run still failed,
+    // and a reader that went away needs no word about it.
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_EQ(ended.errors, "");
+}
+
+TEST(RedirectedEndToEnd, OutputThatCannotBeWrittenIsNamedAtTheEnd) {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    const Ended ended = run_redirected(whole_game_answers, full);
+    ::close(full);
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_EQ(ended.errors, "kax: standard output: No space left on device\n");
 }
 
 }  // namespace

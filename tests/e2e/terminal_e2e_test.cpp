@@ -91,6 +91,17 @@ TEST(TerminalEndToEnd, CtrlCInTheFirstAnswerLineIsABreak) {
     EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
 }
 
+// A slow link splits a character: its rest arrives long after a lone ESC would have been
+// taken as the Esc key.
+TEST(TerminalEndToEnd, ACharacterSplitByAPauseArrivesWhole) {
+    PtyRun run(KAX_BINARY);
+    play_to_question_1(run);
+    run.send("\xc3");  // the first byte of Ä
+    settle(run, std::chrono::milliseconds(100));
+    run.send("\x84x");
+    expect_row(run, 10, "?     \x8ex");
+}
+
 TEST(TerminalEndToEnd, SigtermRestoresTheTerminal) {
     PtyRun run(KAX_BINARY);
     expect_page(run, 1, pages::title);

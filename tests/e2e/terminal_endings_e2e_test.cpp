@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/detached_run.hpp"
 #include "e2e/kitty_play.hpp"
 
 namespace kax::test {
@@ -58,6 +59,26 @@ TEST(TerminalEndingsEndToEnd, ATerminalGoneWithoutAHangUpSignalEndsAsAHangUp) {
     const std::optional<int> status = run.wait_exit();
     ASSERT_TRUE(status.has_value()) << "still waiting for keys";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGHUP) << *status;
+}
+
+// No thread can be created: the run-time error report, the terminal given back, status 1,
+// never an uncaught exception (which would abort with 134 and leave the terminal raw).
+TEST(TerminalEndingsEndToEnd, AThreadThatCannotBeCreatedIsReportedAsOutOfMemory) {
+    const std::string report = "Out of memory in module BORK32   at address 0B32:0000";
+    PtyOptions options;
+    options.no_room_for_threads = true;
+    PtyRun run(KAX_BINARY, options);
+    EXPECT_EQ(exit_code(run), 1);
+    EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
+    EXPECT_TRUE(run.screen().cursor_visible());
+    EXPECT_TRUE(run.wait_for_row(2, report)) << run.dump();
+    EXPECT_TRUE(run.screen_autowraps());
+
+    const Ended detached =
+        run_detached(KAX_BINARY, {.input = whole_game_answers, .no_room_for_threads = true});
+    EXPECT_EQ(detached.status, 1);
+    EXPECT_EQ(detached.output, "\r\n" + report + "\r\n");
+    EXPECT_EQ(detached.errors, "");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace kax::test {
 namespace {
 
-const std::vector<int> flags_pushed = {27};
+const std::vector<int> flags_pushed = {31};
 
 bool raw_again(PtyRun& run) {
     return run.wait_for([&](const VtermScreen&) {
@@ -55,6 +55,24 @@ TEST(TerminalSignalsEndToEnd, StopHandsTheTerminalBackContinueTakesItAgain) {
         EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
         EXPECT_TRUE(run.keyboard_stack().empty());
         EXPECT_EQ(run.keyboard_pushes(), t.options.kitty_keyboard ? 2 : 0);
+    }
+}
+
+// The first handler to catch SIGTERM is ours, with or without a sound device: the sound
+// library's own would only queue a quit event, and the game would play on.
+TEST(TerminalSignalsEndToEnd, SigtermAtTheFirstMomentItIsCaughtEndsTheRun) {
+    for (const char* driver : {"SDL_AUDIODRIVER=dummy", "SDL_AUDIODRIVER=alsa"}) {
+        SCOPED_TRACE(driver);
+        PtyOptions options;
+        options.environment = {driver};
+        PtyRun run(KAX_BINARY, options);
+        ASSERT_TRUE(run.wait_catching(SIGTERM));
+        run.signal(SIGTERM);
+        const std::optional<int> status = run.wait_exit();
+        ASSERT_TRUE(status.has_value()) << "still running\n" << run.dump();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM)
+            << "status " << *status;
+        EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
     }
 }
 

@@ -252,6 +252,45 @@ TEST(StartUp, AStartUpFailureOnTheConsoleShowsItsTextAndNoPause) {
     EXPECT_EQ(core.picture().cursor.row, 7);
 }
 
+TEST(Endings, AThreadThatCannotBeStartedIsOutOfMemory) {
+    const std::regex report("Out of memory in module BORK32   at address 0B32:[0-9A-F]{4}");
+    {
+        SCOPED_TRACE("the keyboard hook at start: no key could end a pause");
+        SimPlatform sim;
+        sim.hooks_fail = true;
+        EXPECT_EQ(run_on_sim(sim), exit_error);
+        EXPECT_EQ(row_text(sim.screen(), 1), "");
+        EXPECT_TRUE(std::regex_match(row_text(sim.screen(), 2), report)) << sim.dump();
+        EXPECT_EQ(row_text(sim.screen(), 3), "");
+        EXPECT_EQ(sim.screen().cursor.row, 3);
+        EXPECT_TRUE(sim.screen().cursor.visible);
+        EXPECT_TRUE(sim.break_check_on);
+    }
+    {
+        SCOPED_TRACE("the music clock for the title's jingle, output redirected");
+        SimPlatform sim;
+        sim.music_clock_fails = true;
+        sim.output_console = false;
+        EXPECT_EQ(run_on_sim(sim), exit_error);
+        const std::string tail = "\r\n" + std::string(message_text(out_of_memory));
+        EXPECT_NE(sim.output.find(tail), std::string::npos) << sim.output;
+        EXPECT_FALSE(sim.hooks_installed);
+        EXPECT_TRUE(sim.break_check_on);
+    }
+    {
+        SCOPED_TRACE("the music clock, on the console: the closing pause");
+        SimPlatform sim;
+        sim.music_clock_fails = true;
+        sim.tap_char(system_ticks(40), 'q');
+        EXPECT_EQ(run_on_sim(sim), exit_error);
+        EXPECT_EQ(sim.now, system_ticks(40));
+        const int row = sim.screen().cursor.row;
+        EXPECT_EQ(row_text(sim.screen(), row - 1), "Hit any key to return to system");
+        EXPECT_TRUE(std::regex_match(row_text(sim.screen(), row - 3), report)) << sim.dump();
+        EXPECT_FALSE(sim.music_running);
+    }
+}
+
 TEST(StartUp, ASuccessfulStartPrintsNothingAndSavesTheBreakCheck) {
     Core core;
     core.start();

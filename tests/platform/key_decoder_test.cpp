@@ -164,10 +164,58 @@ TEST(KeyDecoder, UnfinishedSequencesAtTheTimeout) {
          "\x1b[1;",
          {character(Key::escape, 27), character(Key::other, '['), character(Key::digit, '1'),
           character(Key::other, ';')}},
-        {"a cut character is dropped", "\xc3", {}},
+        {"a cut character waits for its bytes", "\xc3", {}},
         {"ESC and a cut character is Esc", "\x1b\xc3", {character(Key::escape, 27)}},
     };
     for (const Case& c : unfinished) EXPECT_EQ(decode_parts({c.bytes}), c.keys) << c.name;
+}
+
+// A terminal of an 8-bit locale sends its letters a byte each.
+TEST(KeyDecoder, LettersOfAnEightBitCharset) {
+    const struct {
+        InputCharset charset;
+        std::string bytes;
+        std::vector<DecodedKey> keys;
+    } cases[] = {
+        {InputCharset::latin1,
+         "\xe4\xd6\x1b\xe5",
+         {character(Key::other, 0x84), character(Key::other, 0x99),
+          named(Key::other, false, false, true)}},  // ä Ö Alt+å
+        // Å, and € with no character of its own; a key all the same.
+        {InputCharset::latin9, "\xc5\xa4", {character(Key::other, 0x8F), key(Key::other, {})}},
+        {InputCharset::other_8bit, "\xe4x", {key(Key::other, {}), character(Key::letter, 'x')}},
+    };
+    for (const auto& c : cases) {
+        KeyDecoder decoder;
+        decoder.charset = c.charset;
+        std::vector<DecodedKey> out;
+        decode_bytes(decoder, bytes_of(c.bytes), out);
+        EXPECT_EQ(out, c.keys) << c.bytes;
+        EXPECT_FALSE(decoder_waiting(decoder));
+    }
+}
+
+// A slow link may hold the rest of a character back for longer than a lone ESC waits.
+TEST(KeyDecoder, ACutCharacterWaitsForItsBytesAndHoldsNoEscBack) {
+    KeyDecoder decoder;
+    std::vector<DecodedKey> out;
+    decode_bytes(decoder, bytes_of("\xc3"), out);
+    EXPECT_FALSE(decoder_waiting(decoder)) << "no time runs for it";
+    decode_timeout(decoder, out);
+    decode_bytes(decoder, bytes_of("\xa4"), out);
+    EXPECT_EQ(out, std::vector{character(Key::other, 0x84)}) << "a diaeresis";
+    out.clear();
+    // ESC cuts a character short: the Esc key at its usual time.
+    decode_bytes(decoder, bytes_of("\xc3\x1b"), out);
+    EXPECT_TRUE(decoder_waiting(decoder));
+    decode_timeout(decoder, out);
+    EXPECT_EQ(out, std::vector{character(Key::escape, 27)});
+    out.clear();
+    // An ESC before a cut character: Esc at its time, the character once it is whole.
+    decode_bytes(decoder, bytes_of("\x1b\xc3"), out);
+    decode_timeout(decoder, out);
+    decode_bytes(decoder, bytes_of("\x96"), out);
+    EXPECT_EQ(out, (std::vector{character(Key::escape, 27), character(Key::other, 0x99)}));
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ TEST(PosixStreams, AWriteToAPipeWithNoReaderIsAPlainRefusal) {
     const int saved = ::dup(STDOUT_FILENO);
     ::dup2(fds[1], STDOUT_FILENO);
     const uint8_t bytes[] = {'x'};
-    const DeviceStatus status = streams.write_output(bytes);
+    streams.write_output(bytes);
+    const DeviceStatus status = streams.flush_output();
     ::dup2(saved, STDOUT_FILENO);
     ::close(saved);
     ::close(fds[1]);
@@ -108,6 +109,89 @@ TEST(PosixStreams, TheConsoleRules) {
     ::dup2(saved, STDIN_FILENO);
     ::close(saved);
     ::close(pipe_ends[1]);
+}
+
+// Standard output on a pipe for as long as it lives; what the pipe holds.
+class OutputPipe {
+  public:
+    OutputPipe() {
+        if (::pipe2(fds_, O_NONBLOCK) != 0) return;
+        ::fcntl(fds_[0], F_SETPIPE_SZ, 1 << 20);
+        saved_ = ::dup(STDOUT_FILENO);
+        ::dup2(fds_[1], STDOUT_FILENO);
+    }
+    ~OutputPipe() {
+        ::dup2(saved_, STDOUT_FILENO);
+        for (const int fd : {saved_, fds_[0], fds_[1]}) ::close(fd);
+    }
+    std::string take() {
+        std::string out;
+        char chunk[4096];
+        ssize_t n = 0;
+        while ((n = ::read(fds_[0], chunk, sizeof chunk)) > 0)
+            out.append(chunk, static_cast<std::size_t>(n));
+        return out;
+    }
+
+  private:
+    int fds_[2] = {-1, -1};
+    int saved_ = -1;
+};
+
+TEST(PosixStreams, OutputIsKeptBackUntilAFlushOrUntilMuchHasGathered) {
+    PosixStreams streams;
+    OutputPipe pipe;
+    const uint8_t bytes[] = {'a', 'b'};
+    EXPECT_EQ(streams.write_output(bytes), DeviceStatus::ok);
+    EXPECT_EQ(streams.write_output(bytes), DeviceStatus::ok);
+    EXPECT_EQ(pipe.take(), "");
+    EXPECT_EQ(streams.flush_output(), DeviceStatus::ok);
+    EXPECT_EQ(pipe.take(), "abab");
+    EXPECT_EQ(streams.flush_output(), DeviceStatus::ok);  // nothing kept: nothing written
+    // A great many bytes go out on their own, in order, none lost.
+    std::string expected;
+    for (int i = 0; i < 100'000; ++i) {
+        const uint8_t byte[] = {static_cast<uint8_t>('0' + i % 10)};
+        streams.write_output(byte);
+        expected += static_cast<char>(byte[0]);
+    }
+    const std::string early = pipe.take();
+    EXPECT_FALSE(early.empty());
+    EXPECT_TRUE(expected.starts_with(early));
+    streams.flush_output();
+    EXPECT_EQ(early + pipe.take(), expected);
+}
+
+// Whoever writes the program's input may be waiting for its output first.
+TEST(PosixStreams, OutputIsWrittenBeforeStandardInputIsRead) {
+    PosixStreams streams;
+    OutputPipe pipe;
+    const int saved_input = ::dup(STDIN_FILENO);
+    const int empty = ::open("/dev/null", O_RDONLY);
+    ::dup2(empty, STDIN_FILENO);
+    const uint8_t prompt[] = {'?', ' '};
+    streams.write_output(prompt);
+    EXPECT_EQ(streams.read_input(), std::nullopt);
+    ::dup2(saved_input, STDIN_FILENO);
+    ::close(saved_input);
+    ::close(empty);
+    EXPECT_EQ(pipe.take(), "? ");
+}
+
+TEST(PosixStreams, TheFirstFailedWriteIsKeptForTheEnd) {
+    PosixStreams streams;
+    EXPECT_EQ(streams.output_error(), 0);
+    const int saved = ::dup(STDOUT_FILENO);
+    const int full = ::open("/dev/full", O_WRONLY);
+    ::dup2(full, STDOUT_FILENO);
+    const uint8_t bytes[] = {'x'};
+    streams.write_output(bytes);
+    const DeviceStatus status = streams.flush_output();
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::close(full);
+    EXPECT_EQ(status, DeviceStatus::refused);
+    EXPECT_EQ(streams.output_error(), ENOSPC);
 }
 
 }  // namespace

@@ -31,6 +31,28 @@ TEST(TerminalCharset, TheLocaleNamesItsCharacterSetAfterTheDot) {
     }
 }
 
+TEST(TerminalCharset, TheKeyboardsCharsetAndItsEightBitCharacters) {
+    EXPECT_EQ(input_charset_of(""), InputCharset::utf8);
+    EXPECT_EQ(input_charset_of("sv_SE.UTF-8"), InputCharset::utf8);
+    EXPECT_EQ(input_charset_of("sv_SE.ISO-8859-1"), InputCharset::latin1);
+    EXPECT_EQ(input_charset_of("sv_SE.iso88591"), InputCharset::latin1);
+    EXPECT_EQ(input_charset_of("fi_FI.ISO-8859-15@euro"), InputCharset::latin9);
+    EXPECT_EQ(input_charset_of("ru_RU.KOI8-R"), InputCharset::other_8bit);
+    const struct {
+        InputCharset charset;
+        uint8_t byte;
+        char32_t character;
+    } cases[] = {
+        {InputCharset::latin1, 0xE4, U'ä'},  {InputCharset::latin1, 0xC5, U'Å'},
+        {InputCharset::latin1, 0xA4, U'¤'},  {InputCharset::latin9, 0xA4, U'€'},
+        {InputCharset::latin9, 0xBE, U'Ÿ'},  {InputCharset::latin9, 0xD6, U'Ö'},
+        {InputCharset::other_8bit, 0xE4, 0}, {InputCharset::utf8, 0xE4, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(eight_bit_character(c.charset, c.byte), c.character) << int(c.byte);
+    }
+}
+
 TEST(TerminalCharset, LcAllThenLcCtypeThenLangDecide) {
     EXPECT_EQ(ctype_locale("a", "b", "c"), "a");
     EXPECT_EQ(ctype_locale(nullptr, "b", "c"), "b");

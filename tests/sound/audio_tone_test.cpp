@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/runtime.hpp"
@@ -94,6 +98,53 @@ TEST(AudioTone, TheJingleKeepsItsTicksOnTheClockThreadAndInTheAudioCallback) {
         EXPECT_EQ(tone.stopped_at, 599u) << driver;
     }
     std::remove(capture.c_str());
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+// Whether the sound library's audio thread runs in this process (SDL names it SDLAudioP..).
+bool audio_thread_running() {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.starts_with("SDLAudio")) return true;
+    }
+    return false;
+}
+
+bool audio_thread_gone_within(std::chrono::seconds deadline) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (audio_thread_running()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The dummy driver stands in for a sound card: its audio thread would wake every buffer
+// for the whole run if the device stayed open.
+TEST(AudioTone, TheDeviceIsOpenOnlyWhileATuneSoundsOrIsAboutTo) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Host host;
+    RecordingTone tone(host.tone());
+    SimPlatform sim;
+    Platform& s = sim.platform();
+    Platform platform{s.display, s.bell,    s.keyboard, host.waiter(),
+                      tone,      s.streams, s.printer,  s.process};
+    Runtime rt(platform);
+    start_up(rt);
+    TickCounter counter(*rt.frame.hooks, tone);
+    host.connect(counter);
+    for (int tune = 1; tune <= 2; ++tune) {
+        SCOPED_TRACE(tune);
+        play_tune(rt, "cd");
+        EXPECT_TRUE(audio_thread_running()) << "the tune on the device";
+        block_until(rt, [&rt] { return !tune_playing(rt); });
+        EXPECT_EQ(tone.stopped_at, 599u);
+        // Closed about a second after the queue emptied; opened again for the next tune.
+        EXPECT_TRUE(audio_thread_gone_within(std::chrono::seconds(5)));
+    }
+    host.disconnect();
     unsetenv("SDL_AUDIODRIVER");
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <system_error>
 #include <utility>
 
 #include "platform/pc_clock.hpp"
@@ -19,6 +20,10 @@ constexpr unsigned long clock_timer_slack_ns = 1;
 
 constexpr int sample_rate = 48'000;
 constexpr uint16_t buffer_samples = 512;  // about 10.7 ms a callback
+// How long a tune or a tone waits for the device to open before it goes on without it.
+constexpr auto device_wait_limit = std::chrono::milliseconds(250);
+// How long the device stays open once nothing sounds: a second.
+constexpr uint64_t idle_close_samples = sample_rate;
 // A music tick is 48,000 x 2048 / 1,193,180 (about 82.39) samples. The accumulator gains
 // pc_input_clock_hz a sample and ticks at each whole multiple of this, so it never drifts.
 constexpr uint64_t tick_accumulator_period = sample_rate * input_clocks_per_music_tick;
@@ -71,53 +76,42 @@ class QuietStderr {
 }  // namespace
 
 AudioTone::AudioTone(std::function<void()> wake) : wake_(std::move(wake)) {
-    const QuietStderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no audio at all: the clock thread
-    audio_subsystem_ = true;
-    SDL_AudioSpec want{};
-    want.freq = sample_rate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = buffer_samples;
-    want.callback = &AudioTone::fill_callback;
-    want.userdata = this;
-    SDL_AudioSpec have{};
-    // No changes allowed: SDL converts to the device's own format if it must.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device_ == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        audio_subsystem_ = false;
-        return;
-    }
-    // It runs from now on, silent while no tune plays, so a tune starts without delay.
-    SDL_PauseAudioDevice(device_, 0);
+    // SDL's own SIGINT and SIGTERM handlers would only queue a quit event that nobody reads:
+    // the program's handlers must see them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
 AudioTone::~AudioTone() {
     attach(nullptr);
-    if (device_ != 0) SDL_CloseAudioDevice(device_);
-    if (audio_subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void AudioTone::attach(CoreEvents* events) {
     if (events == nullptr) {
-        clock_on_ = false;
+        device_clock_on_ = false;
         join_clock_thread();
         tone_hz_ = 0.0;
+        stop_keeper();  // the device closed: no callback runs any more
+        events_ = nullptr;
+        return;
     }
-    if (device_ != 0) {
-        // Holding the device's lock, the callback is not inside music_tick().
-        SDL_LockAudioDevice(device_);
-        events_ = events;
-        SDL_UnlockAudioDevice(device_);
-    } else {
-        events_ = events;
-    }
+    events_ = events;
+    std::lock_guard guard(device_mutex_);
+    if (keeper_.joinable()) return;
+    keeper_quit_ = false;
+    if (state_ == DeviceState::closed) open_wanted_ = true;  // now, while the title is drawn
+    keeper_ = std::thread([this] { run_keeper(); });
 }
 
 // The pitch sounded is the note frequency F itself, not the PC speaker's
 // 1,193,180 / floor(1,193,180 / F): the two differ by under 0.2 %.
 void AudioTone::tone_start(double hz) {
+    if (on_audio_thread() || on_clock_thread()) {
+        tone_hz_ = hz;
+        return;
+    }
+    // A tone of its own, outside a tune (a bell): the device is opened for it.
+    std::unique_lock lock(device_mutex_);
+    device_ready(lock);
     tone_hz_ = hz;
 }
 
@@ -126,33 +120,47 @@ void AudioTone::tone_stop() {
 }
 
 void AudioTone::music_clock_start() {
-    if (device_ != 0) {
+    if (on_audio_thread()) {  // from inside a tick: the device is in use, so it is open
         clock_epoch_.fetch_add(1);
-        clock_on_ = true;
+        device_clock_on_ = true;
         return;
     }
     if (on_clock_thread()) {  // from inside a tick: it simply goes on
-        clock_on_ = true;
+        thread_clock_on_ = true;
         return;
     }
+    {
+        std::unique_lock lock(device_mutex_);
+        if (device_ready(lock)) {
+            clock_epoch_.fetch_add(1);
+            device_clock_on_ = true;
+            return;
+        }
+    }
     join_clock_thread();  // one that stopped itself at the end of a tune
-    clock_on_ = true;
+    thread_clock_on_ = true;
     // Tick 1 is one period after this call, however long the thread takes to start.
     const auto origin = std::chrono::steady_clock::now();
-    clock_thread_ = std::thread([this, origin] { run_clock_thread(origin); });
+    try {
+        clock_thread_ = std::thread([this, origin] { run_clock_thread(origin); });
+    } catch (const std::system_error&) {
+        thread_clock_on_ = false;
+        throw;
+    }
 }
 
 void AudioTone::music_clock_stop() {
-    clock_on_ = false;
-    // From inside a tick (the callback or the clock thread) the flag is all: the thread
+    device_clock_on_ = false;
+    thread_clock_on_ = false;
+    // From inside a tick (the callback or the clock thread) the flags are all: the thread
     // ends after the tick, and the story's thread joins it later.
-    if (device_ == 0 && !on_clock_thread()) join_clock_thread();
+    if (!on_clock_thread() && !on_audio_thread()) join_clock_thread();
 }
 
 void AudioTone::join_clock_thread() {
     {
         std::lock_guard guard(clock_mutex_);
-        clock_on_ = false;
+        thread_clock_on_ = false;
     }
     clock_wake_.notify_all();
     if (clock_thread_.joinable()) clock_thread_.join();
@@ -167,15 +175,140 @@ void AudioTone::run_clock_thread(std::chrono::steady_clock::time_point origin) {
         {
             std::unique_lock lock(clock_mutex_);
             if (clock_wake_.wait_until(lock, origin + music_tick_time(tick),
-                                       [this] { return !clock_on_.load(); })) {
+                                       [this] { return !thread_clock_on_.load(); })) {
                 break;
             }
         }
         if (CoreEvents* events = events_.load()) events->music_tick();
         wake_();
-        if (!clock_on_.load()) break;
+        if (!thread_clock_on_.load()) break;
     }
     clock_thread_id_ = std::thread::id{};
+}
+
+// --- The keeper: the device opened off the story's path, and closed when idle ----------
+
+bool AudioTone::device_ready(std::unique_lock<std::mutex>& lock) {
+    const auto settled = [this] {
+        return state_ == DeviceState::open || state_ == DeviceState::unavailable;
+    };
+    if (settled() || !keeper_.joinable()) return state_ == DeviceState::open;
+    open_wanted_ = true;
+    keeper_wake_.notify();
+    device_changed_.wait_for(lock, device_wait_limit, settled);
+    return state_ == DeviceState::open;
+}
+
+void AudioTone::run_keeper() {
+    enum class Job : uint8_t { quit, open, close_if_idle };
+    for (;;) {
+        Job job = Job::quit;
+        keeper_wake_.block_until([&] {
+            std::lock_guard guard(device_mutex_);
+            if (keeper_quit_) return true;
+            job = Job::open;
+            if (open_wanted_ && state_ == DeviceState::closed) return true;
+            job = Job::close_if_idle;
+            return idle_reported_.load() && state_ == DeviceState::open;
+        });
+        switch (job) {
+            case Job::quit:
+                close_device();
+                return;
+            case Job::open:
+                open_device();
+                break;
+            case Job::close_if_idle:
+                idle_reported_ = false;  // reported again if it stays idle
+                close_device();
+                break;
+        }
+    }
+}
+
+void AudioTone::open_device() {
+    {
+        std::lock_guard guard(device_mutex_);
+        state_ = DeviceState::opening;
+    }
+    uint32_t device = 0;
+    bool subsystem = false;
+    {
+        const QuietStderr quiet;
+        subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (subsystem) {
+            SDL_AudioSpec want{};
+            want.freq = sample_rate;
+            want.format = AUDIO_S16SYS;
+            want.channels = 1;
+            want.samples = buffer_samples;
+            want.callback = &AudioTone::fill_callback;
+            want.userdata = this;
+            SDL_AudioSpec have{};
+            // No changes allowed: SDL converts to the device's own format if it must.
+            device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        }
+    }
+    if (device != 0) {
+        // The callback's own state, before it first runs.
+        seen_epoch_ = clock_epoch_.load();
+        tick_accumulator_ = 0;
+        idle_samples_ = 0;
+        hz_ = 0.0;
+        phase_ = 0.0;
+        idle_reported_ = false;
+        SDL_PauseAudioDevice(device, 0);
+    }
+    {
+        std::lock_guard guard(device_mutex_);
+        device_ = device;
+        state_ = device != 0 ? DeviceState::open : DeviceState::unavailable;
+        open_wanted_ = false;
+    }
+    device_changed_.notify_all();
+    // Only after the answer is out: the sound library may take its time to wind down (its
+    // device watch joined), and the story must not wait for that.
+    if (device == 0 && subsystem) {
+        const QuietStderr quiet;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void AudioTone::close_device() {
+    uint32_t device = 0;
+    {
+        std::lock_guard guard(device_mutex_);
+        const bool in_use =
+            device_clock_on_.load() || thread_clock_on_.load() || tone_hz_.load() != 0.0;
+        if (state_ != DeviceState::open || (in_use && !keeper_quit_)) return;
+        state_ = DeviceState::closing;
+        device = device_;
+    }
+    {
+        const QuietStderr quiet;
+        SDL_CloseAudioDevice(device);  // its thread joined
+        audio_thread_id_ = std::thread::id{};
+        // The whole audio subsystem: some drivers keep a thread of their own (a device watch).
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    {
+        std::lock_guard guard(device_mutex_);
+        device_ = 0;
+        state_ = DeviceState::closed;
+    }
+    device_changed_.notify_all();
+}
+
+void AudioTone::stop_keeper() {
+    {
+        std::lock_guard guard(device_mutex_);
+        if (!keeper_.joinable()) return;
+        keeper_quit_ = true;
+    }
+    keeper_wake_.notify();
+    keeper_.join();
+    std::lock_guard guard(device_mutex_);
+    open_wanted_ = false;
 }
 
 void AudioTone::fill_callback(void* self, uint8_t* stream, int bytes) {
@@ -186,9 +319,10 @@ void AudioTone::fill_callback(void* self, uint8_t* stream, int bytes) {
 // The audio thread: no lock, no allocation, no waiting. Ticks fall on sample boundaries,
 // so every tone and gap lasts a whole number of samples.
 void AudioTone::render(int16_t* out, std::size_t samples) {
+    audio_thread_id_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     bool ticked = false;
     for (std::size_t i = 0; i < samples; ++i) {
-        if (clock_on_.load(std::memory_order_relaxed)) {
+        if (device_clock_on_.load(std::memory_order_relaxed)) {
             const uint32_t epoch = clock_epoch_.load(std::memory_order_acquire);
             if (epoch != seen_epoch_) {
                 seen_epoch_ = epoch;
@@ -204,6 +338,13 @@ void AudioTone::render(int16_t* out, std::size_t samples) {
         out[i] = next_sample();
     }
     if (ticked) wake_();
+    // A second without a tone or a clock: the keeper closes the device.
+    const bool idle =
+        !device_clock_on_.load() && !thread_clock_on_.load() && tone_hz_.load() == 0.0;
+    idle_samples_ = idle ? idle_samples_ + samples : 0;
+    if (idle_samples_ >= idle_close_samples && !idle_reported_.exchange(true)) {
+        keeper_wake_.notify();
+    }
 }
 
 int16_t AudioTone::next_sample() {

@@ -9,15 +9,19 @@ Platform Host::platform(Display& display, Bell& bell, Keyboard& keyboard, Proces
 }
 
 void Host::connect(CoreEvents& events) {
+    tone_.attach(&events);  // first: starting its thread may fail, and nothing is connected then
     events_ = &events;
     waiter_.set_events(&events);
-    tone_.attach(&events);
 }
 
 void Host::disconnect() {
     tone_.attach(nullptr);
     waiter_.set_events(nullptr);
     events_ = nullptr;
+}
+
+int Host::exit_status(int program_status) const {
+    return status_after_output(streams_, program_status);
 }
 
 void Host::deliver(const KeyEvent& event, const std::optional<Keystroke>& stroke) {

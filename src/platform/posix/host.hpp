@@ -22,13 +22,20 @@ class Host {
     // The back end's own parts with the host's.
     Platform platform(Display& display, Bell& bell, Keyboard& keyboard, Process& process);
 
-    // From now on system ticks, music ticks and delivered keys go to these events.
+    // From now on system ticks, music ticks and delivered keys go to these events; the tone
+    // device starts opening its sound device. A thread that cannot be started throws
+    // std::system_error, and nothing is connected.
     void connect(CoreEvents& events);
-    // Stops the music clock (its thread joined); nothing more goes to the events.
+    // Stops the music clock and closes the sound device (their threads joined); nothing more
+    // goes to the events.
     void disconnect();
     // A key event from the back end's keyboard thread: to the core, then the story's
     // thread is woken.
     void deliver(const KeyEvent& event, const std::optional<Keystroke>& stroke);
+
+    // The program's exit status, to be called once the back end has given everything back:
+    // status_after_output() of the streams.
+    int exit_status(int program_status) const;
 
     EventWaiter& waiter() { return waiter_; }
     AudioTone& tone() { return tone_; }

@@ -5,10 +5,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform/posix/device_status.hpp"
 
 namespace kax {
+
+namespace {
+
+constexpr int exit_status_lost_output = 1;
+
+}  // namespace
 
 int write_all(int fd, std::span<const uint8_t> bytes) {
     std::size_t done = 0;
@@ -47,6 +56,7 @@ bool counts_as_console(ConsoleRule rule, int fd) {
 
 PosixStreams::PosixStreams() {
     ::signal(SIGPIPE, SIG_IGN);
+    output_.reserve(output_buffer_bytes);
 }
 
 bool PosixStreams::input_is_console() {
@@ -60,6 +70,10 @@ bool PosixStreams::output_is_console() {
 std::optional<uint8_t> PosixStreams::read_input() {
     while (input_pos_ == input_len_) {
         if (input_ended_) return std::nullopt;
+        // Whoever writes our input may wait for what we wrote.
+        if (const DeviceStatus status = flush_output(); status != DeviceStatus::ok) {
+            unreported_ = status;
+        }
         const ssize_t n = ::read(STDIN_FILENO, input_.data(), input_.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -74,8 +88,45 @@ std::optional<uint8_t> PosixStreams::read_input() {
 }
 
 DeviceStatus PosixStreams::write_output(std::span<const uint8_t> bytes) {
+    DeviceStatus status = std::exchange(unreported_, DeviceStatus::ok);
+    const auto keep = [&status](DeviceStatus later) {
+        if (status == DeviceStatus::ok) status = later;
+    };
+    if (output_.size() + bytes.size() > output_buffer_bytes) keep(flush_output());
+    if (bytes.size() >= output_buffer_bytes) {
+        keep(write_now(bytes));
+    } else {
+        output_.insert(output_.end(), bytes.begin(), bytes.end());
+    }
+    return status;
+}
+
+DeviceStatus PosixStreams::flush_output() {
+    const DeviceStatus earlier = std::exchange(unreported_, DeviceStatus::ok);
+    const DeviceStatus status = output_.empty() ? DeviceStatus::ok : write_now(output_);
+    output_.clear();  // what was refused is lost, as an unbuffered write's bytes would be
+    return earlier != DeviceStatus::ok ? earlier : status;
+}
+
+DeviceStatus PosixStreams::write_now(std::span<const uint8_t> bytes) {
     const int error = write_all(STDOUT_FILENO, bytes);
-    return error == 0 ? DeviceStatus::ok : stream_status_for_errno(error);
+    if (error == 0) return DeviceStatus::ok;
+    if (output_error_ == 0) output_error_ = error;
+    return stream_status_for_errno(error);
+}
+
+int status_after_output(const PosixStreams& streams, int program_status) {
+    const int error = streams.output_error();
+    if (error == 0) return program_status;
+    if (error != EPIPE) {
+        std::string line = program_invocation_short_name;
+        line += ": standard output: ";
+        line += std::strerror(error);
+        line += '\n';
+        write_all(STDERR_FILENO,
+                  std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+    }
+    return exit_status_lost_output;
 }
 
 }  // namespace kax

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/platform.hpp"
 
@@ -16,6 +17,8 @@ enum class ConsoleRule : uint8_t {
                // terminal the program was started from, leaves the game in its window
 };
 
+// Output is gathered and written in large pieces: a write per byte made a long redirected
+// run spend its time in the system.
 class PosixStreams final : public Streams {
   public:
     // Ignores SIGPIPE: a write to a pipe whose reader has gone is a plain refusal.
@@ -28,15 +31,31 @@ class PosixStreams final : public Streams {
     bool output_is_console() override;
     std::optional<uint8_t> read_input() override;
     DeviceStatus write_output(std::span<const uint8_t> bytes) override;
+    DeviceStatus flush_output() override;
+
+    // The error of the first write to standard output that failed; 0 while none has.
+    int output_error() const { return output_error_; }
 
   private:
+    DeviceStatus write_now(std::span<const uint8_t> bytes);
+
     ConsoleRule rule_ = ConsoleRule::terminal;
     static constexpr std::size_t input_buffer_bytes = 4096;
     std::array<uint8_t, input_buffer_bytes> input_{};
     std::size_t input_pos_ = 0;
     std::size_t input_len_ = 0;
     bool input_ended_ = false;
+
+    static constexpr std::size_t output_buffer_bytes = 64 * 1024;
+    std::vector<uint8_t> output_;  // kept back, at most output_buffer_bytes
+    // A flush before a read failed: its status goes with the next write or flush.
+    DeviceStatus unreported_ = DeviceStatus::ok;
+    int output_error_ = 0;
 };
+
+// The program's exit status once everything is given back: output that standard output
+// refused is named on standard error (not for a reader that went away), and the run failed.
+int status_after_output(const PosixStreams& streams, int program_status);
 
 // Writes all bytes to a descriptor, retrying on EINTR; 0 or the errno that stopped it.
 int write_all(int fd, std::span<const uint8_t> bytes);

@@ -1,11 +1,21 @@
 #include "platform/sim/sim_platform.hpp"
 
 #include <algorithm>
+#include <system_error>
 
 #include "platform/pc_keyboard.hpp"
 #include "text/cp437.hpp"
 
 namespace kax {
+
+namespace {
+
+// What std::thread throws when the system has no room for one more.
+std::system_error no_thread() {
+    return std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+}
+
+}  // namespace
 
 SimPlatform::SimPlatform() : platform_{*this, *this, *this, *this, *this, *this, *this, *this} {}
 
@@ -123,6 +133,7 @@ bool SimPlatform::step(std::optional<uint64_t> limit) {
 }
 
 void SimPlatform::block_until(const std::function<bool()>& done) {
+    output_kept_at_blocks.push_back(output.size() - output_flushed);
     while (!done()) {
         if (!step(std::nullopt)) throw BlockedForever("blocked forever\n" + dump());
     }
@@ -144,6 +155,7 @@ void SimPlatform::tone_stop() {
 }
 
 void SimPlatform::music_clock_start() {
+    if (music_clock_fails) throw no_thread();
     if (music_running) return;
     music_running = true;
     music_origin_ = now;
@@ -173,6 +185,7 @@ DeviceStatus SimPlatform::write(std::span<const uint8_t> bytes) {
 }
 
 void SimPlatform::install_hooks(CoreEvents& events) {
+    if (hooks_fail) throw no_thread();
     events_ = &events;
     hooks_installed = true;
 }

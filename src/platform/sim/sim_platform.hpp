@@ -61,6 +61,9 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     DeviceStatus output_status = DeviceStatus::ok;
     DeviceStatus printer_status = DeviceStatus::ok;
     std::deque<MemoryAnswer> memory_answers;  // the next requests' answers; then granted
+    // install_hooks, or music_clock_start, throws as a thread that cannot be created does.
+    bool hooks_fail = false;
+    bool music_clock_fails = false;
 
     // --- What happened ---
     uint64_t now = 0;
@@ -69,10 +72,12 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     std::vector<uint64_t> bells;  // times of the beeps
     std::vector<ToneEvent> tones;
     bool music_running = false;
-    std::optional<uint64_t> music_stopped_at;  // music tick
-    std::string output;                        // bytes written to standard output
-    std::string printed;                       // bytes written to the printer
-    bool break_check_on = true;                // the system's own break checking
+    std::optional<uint64_t> music_stopped_at;        // music tick
+    std::string output;                              // bytes written to standard output
+    std::size_t output_flushed = 0;                  // of them, up to the last flush
+    std::vector<std::size_t> output_kept_at_blocks;  // bytes not flushed as each block began
+    std::string printed;                             // bytes written to the printer
+    bool break_check_on = true;                      // the system's own break checking
     bool break_check_saved = false;
     bool hooks_installed = false;
     std::size_t memory_requests = 0;
@@ -115,6 +120,10 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     bool output_is_console() override { return output_console; }
     std::optional<uint8_t> read_input() override;
     DeviceStatus write_output(std::span<const uint8_t> bytes) override;
+    DeviceStatus flush_output() override {
+        output_flushed = output.size();
+        return DeviceStatus::ok;
+    }
     // Printer
     DeviceStatus write(std::span<const uint8_t> bytes) override;
     // Process

@@ -55,10 +55,12 @@ Parse parse_csi(std::string_view s, std::size_t& used, std::optional<PcKeyAction
 }
 
 // One key from the start of s (s not empty).
-Parse parse_key(std::string_view s, std::size_t& used, std::optional<PcKeyAction>& key);
+Parse parse_key(std::string_view s, InputCharset charset, std::size_t& used,
+                std::optional<PcKeyAction>& key);
 
 // s starts at an ESC.
-Parse parse_escape(std::string_view s, std::size_t& used, std::optional<PcKeyAction>& key) {
+Parse parse_escape(std::string_view s, InputCharset charset, std::size_t& used,
+                   std::optional<PcKeyAction>& key) {
     if (s.size() < 2) return Parse::incomplete;
     if (s[1] == csi_introducer) {
         const Parse r = parse_csi(s.substr(2), used, key);
@@ -72,16 +74,28 @@ Parse parse_escape(std::string_view s, std::size_t& used, std::optional<PcKeyAct
         return Parse::complete;
     }
     // Alt with a key: ESC and the key's own bytes.
-    const Parse r = parse_key(s.substr(1), used, key);
+    const Parse r = parse_key(s.substr(1), charset, used, key);
     if (r != Parse::complete) return r;
     used += 1;
     if (key) key->held.alt = true;
     return Parse::complete;
 }
 
-// A character: one byte below 0x80, or a UTF-8 sequence.
-Parse parse_key(std::string_view s, std::size_t& used, std::optional<PcKeyAction>& key) {
-    if (static_cast<uint8_t>(s[0]) == escape_byte) return parse_escape(s, used, key);
+// A character: one byte below 0x80, a UTF-8 sequence, or a byte of an 8-bit charset.
+Parse parse_key(std::string_view s, InputCharset charset, std::size_t& used,
+                std::optional<PcKeyAction>& key) {
+    const auto first = static_cast<uint8_t>(s[0]);
+    if (first == escape_byte) return parse_escape(s, charset, used, key);
+    if (charset != InputCharset::utf8 && first >= 0x80) {
+        used = 1;
+        if (const char32_t character = eight_bit_character(charset, first)) {
+            key = pc_character_action(character);
+        } else {
+            key.emplace();  // a press; what it types is unknown
+            key->key = PcKey::character;
+        }
+        return Parse::complete;
+    }
     Utf8Decoder utf8;
     for (std::size_t i = 0; i < s.size(); ++i) {
         char32_t character = 0;
@@ -116,7 +130,7 @@ void drain(KeyDecoder& d, std::vector<DecodedKey>& out) {
         }
         std::size_t used = 0;
         std::optional<PcKeyAction> key;
-        const Parse r = parse_key(rest, used, key);
+        const Parse r = parse_key(rest, d.charset, used, key);
         if (r == Parse::incomplete) break;
         if (r == Parse::invalid) used = 1;  // a stray byte is dropped
         if (key) pc_key_outputs(*key, out);
@@ -134,12 +148,7 @@ void decode_bytes(KeyDecoder& decoder, std::span<const uint8_t> bytes,
 }
 
 void decode_timeout(KeyDecoder& decoder, std::vector<DecodedKey>& out) {
-    while (!decoder.pending.empty()) {
-        const auto first = static_cast<uint8_t>(decoder.pending[0]);
-        if (first != escape_byte) {
-            decoder.pending.clear();  // an unfinished character: dropped
-            return;
-        }
+    while (decoder_waiting(decoder)) {
         // ESC [ or ESC O alone: Alt with that key; a longer unfinished sequence: Esc, and
         // the rest as the plain keys it spells.
         std::string rest = decoder.pending.substr(1);

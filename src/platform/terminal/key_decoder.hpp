@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/pc_keyboard.hpp"
+#include "platform/terminal/terminal_charset.hpp"
 
 namespace kax {
 
@@ -27,8 +28,9 @@ struct ModifiersHeld {
 };
 
 struct KeyDecoder {
-    std::string pending;  // the bytes of a sequence not yet complete
-    bool kitty = false;   // the kitty keyboard protocol is pushed
+    std::string pending;                        // the bytes of a sequence not yet complete
+    bool kitty = false;                         // the kitty keyboard protocol is pushed
+    InputCharset charset = InputCharset::utf8;  // what the characters typed arrive in
     ModifiersHeld held;
 };
 
@@ -39,11 +41,14 @@ inline constexpr int lone_escape_timeout_ms = 30;
 void decode_bytes(KeyDecoder& decoder, std::span<const uint8_t> bytes,
                   std::vector<DecodedKey>& out);
 
-// Nothing followed in time: the pending bytes are taken as they stand (ESC is the Esc key).
+// Nothing followed in time: a pending escape sequence is taken as it stands (ESC is the Esc
+// key). A character still missing bytes waits for them however long they take: a terminal
+// sends it whole, and only a slow link splits it.
 void decode_timeout(KeyDecoder& decoder, std::vector<DecodedKey>& out);
 
+// An escape sequence waits for its rest: only then does the time of a lone ESC run.
 inline bool decoder_waiting(const KeyDecoder& decoder) {
-    return !decoder.pending.empty();
+    return !decoder.pending.empty() && decoder.pending.front() == '\x1b';
 }
 
 }  // namespace kax

@@ -141,7 +141,13 @@ std::optional<PcKeyAction> action_of(std::string_view body) {
     if (final_byte == 'u') {
         if (!number || *number == 0) return std::nullopt;
         a.key = key_of_code(*number);
-        if (a.key == PcKey::character) a.base = static_cast<char32_t>(*number);
+        if (a.key == PcKey::character) {
+            a.base = static_cast<char32_t>(*number);
+            // The alternate keys: the shifted key comes with a press that has Shift held.
+            if (const std::optional<int> shifted = escape_number(p, 0, 1); shifted > 0) {
+                a.shifted = static_cast<char32_t>(*shifted);
+            }
+        }
         if (p.fields.size() > 2) {
             for (const std::optional<int>& cp : p.fields[2]) {
                 if (cp && a.text.size() < most_text_code_points)

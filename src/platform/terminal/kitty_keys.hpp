@@ -26,8 +26,11 @@ inline constexpr int kitty_right_shift = 57447;
 inline constexpr int kitty_right_ctrl = 57448;
 inline constexpr int kitty_right_alt = 57449;
 
-// Flags pushed: disambiguate (1), event types (2), all keys as escape codes (8), text (16).
-inline constexpr int kitty_flags_wanted = 1 + 2 + 8 + 16;
+// Flags pushed: disambiguate (1), event types (2), alternate keys (4), all keys as escape
+// codes (8), text (16). The alternate keys bring a key's shifted character, for the presses a
+// terminal sends without their text; one that does without them is served all the same.
+inline constexpr int kitty_flags_needed = 1 + 2 + 8 + 16;
+inline constexpr int kitty_flags_wanted = kitty_flags_needed + 4;
 
 // One complete CSI sequence, the bytes after "ESC [" up to and with its final byte. Appends
 // what it carries; replies and sequences that are no key add nothing.

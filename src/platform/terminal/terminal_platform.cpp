@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,6 @@ constexpr std::size_t input_chunk_bytes = 4096;
 constexpr std::string_view cursor_position_query = "\x1b[6n";
 constexpr std::string_view keyboard_flags_query = "\x1b[?u";
 constexpr std::string_view device_attributes_query = "\x1b[c";  // ends every query
-constexpr std::string_view keyboard_flags_push = "\x1b[>27u";
 constexpr std::string_view keyboard_flags_pop = "\x1b[<u";
 constexpr std::string_view bell_byte = "\a";
 constexpr std::string_view cannot_draw_message =
@@ -73,18 +73,6 @@ int open_terminal() {
 bool terminal_can_draw() {
     const char* term = std::getenv("TERM");
     return term == nullptr || std::strcmp(term, "dumb") != 0;
-}
-
-// The terminal to play on. One that cannot draw the screen ends the run before anything of
-// it is taken over (the sound device included), with one line on standard error.
-int open_drawable_terminal() {
-    const int fd = open_terminal();
-    if (fd >= 0 && !terminal_can_draw()) {
-        const auto* message = reinterpret_cast<const uint8_t*>(cannot_draw_message.data());
-        write_all(STDERR_FILENO, std::span(message, cannot_draw_message.size()));
-        std::exit(exit_status_start_failure);
-    }
-    return fd;
 }
 
 termios raw_from(const termios& found) {
@@ -133,6 +121,10 @@ int64_t monotonic_ms() {
     return monotonic_us() / 1000;
 }
 
+std::string keyboard_flags_push() {
+    return "\x1b[>" + std::to_string(kitty_flags_wanted) + "u";
+}
+
 std::span<const uint8_t> as_bytes(std::string_view s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
@@ -140,26 +132,23 @@ std::span<const uint8_t> as_bytes(std::string_view s) {
 }  // namespace
 
 TerminalPlatform::TerminalPlatform()
-    : tty_(open_drawable_terminal()), platform_{host_.platform(*this, *this, *this, *this)} {
+    : tty_(open_terminal()), platform_{host_.platform(*this, *this, *this, *this)} {
+    // Refused before anything of the terminal is taken over.
+    if (tty_ >= 0 && !terminal_can_draw()) {
+        write_all(STDERR_FILENO, as_bytes(cannot_draw_message));
+        refusal_ = exit_status_start_failure;
+        return;
+    }
     // With no terminal to show the console on, both streams count as redirected.
     host_.streams().set_console_rule(tty_ >= 0 ? ConsoleRule::terminal : ConsoleRule::none);
     painter_.mode = colour_mode_for_terminal();
     painter_.blink_by_timer = blink_by_timer_for_terminal();
     painter_.ascii_only = locale_wants_ascii();
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-        wake_read_ = fds[0];
-        wake_write_ = fds[1];
-    }
-    install_terminal_signals(wake_write_);
 }
 
 TerminalPlatform::~TerminalPlatform() {
     remove_hooks();
     hand_back();
-    remove_terminal_signals();
-    if (wake_read_ >= 0) ::close(wake_read_);
-    if (wake_write_ >= 0) ::close(wake_write_);
     if (tty_ >= 0) ::close(tty_);
 }
 
@@ -235,8 +224,7 @@ void TerminalPlatform::present(const ScreenPicture& picture) {
     // The input thread keeps the blink while anything blinks; it sleeps without a timer
     // otherwise and must be woken for it.
     if (painter_.blink_by_timer && picture_blinks(picture) && !blink_running_.exchange(true)) {
-        const char wake = wake_blink;
-        [[maybe_unused]] const ssize_t n = ::write(wake_write_, &wake, 1);
+        signals_.wake(wake_blink);
     }
 }
 
@@ -264,7 +252,7 @@ int TerminalPlatform::poll_timeout_ms(int escape_left_ms) const {
 
 void TerminalPlatform::redraw_whole(bool taken_again) {
     std::lock_guard lock(display_mutex_);
-    if (taken_again && kitty_pushed_) write_tty(keyboard_flags_push);
+    if (taken_again && kitty_pushed_) write_tty(keyboard_flags_push());
     forget_drawn(painter_);
     if (tty_ < 0 || !last_picture_) return;
     write_tty(paint(painter_, *last_picture_, terminal_size()));
@@ -305,16 +293,17 @@ void TerminalPlatform::arm_restore() {
     arm_terminal_restore(tty_, *found_, raw_, restore);
 }
 
-// Pushes the flags and reads them back: a terminal that claims the protocol but keeps other
-// flags gets them popped again and is read as legacy input.
+// Pushes the flags and reads them back: a terminal that claims the protocol but keeps fewer
+// flags than it needs gets them popped again and is read as legacy input.
 void TerminalPlatform::push_keyboard_flags() {
     kitty_pushed_ = true;
     arm_restore();
-    std::string queries(keyboard_flags_push);
+    std::string queries = keyboard_flags_push();
     queries += keyboard_flags_query;
     queries += device_attributes_query;
     const TerminalReplies replies = query_terminal(queries, false, early_input_);
-    if (replies.keyboard_flags != kitty_flags_wanted) {
+    const int flags = replies.keyboard_flags.value_or(0);
+    if ((flags & kitty_flags_needed) != kitty_flags_needed) {
         write_tty(keyboard_flags_pop);
         kitty_pushed_ = false;
         arm_restore();
@@ -357,14 +346,17 @@ void TerminalPlatform::hand_back() {
 void TerminalPlatform::install_hooks(CoreEvents& events) {
     if (input_.joinable()) return;
     host_.connect(events);
-    input_ = std::thread([this] { input_loop(); });
+    try {
+        input_ = std::thread([this] { input_loop(); });
+    } catch (const std::system_error&) {
+        host_.disconnect();  // not started: the core reports it
+        throw;
+    }
 }
 
 void TerminalPlatform::remove_hooks() {
     if (!input_.joinable()) return;
-    const char quit = wake_quit;
-    while (::write(wake_write_, &quit, 1) < 0 && errno == EINTR) {
-    }
+    signals_.wake(wake_quit);
     input_.join();
     host_.disconnect();
 }
@@ -372,6 +364,7 @@ void TerminalPlatform::remove_hooks() {
 void TerminalPlatform::input_loop() {
     KeyDecoder decoder;
     decoder.kitty = kitty_pushed_;
+    decoder.charset = locale_input_charset();
     int64_t escape_since_us = monotonic_us();
     std::vector<DecodedKey> keys;
     auto deliver_keys = [&] {
@@ -380,7 +373,7 @@ void TerminalPlatform::input_loop() {
     };
     decode_bytes(decoder, as_bytes(early_input_), keys);
     deliver_keys();
-    pollfd fds[2] = {{wake_read_, POLLIN, 0}, {tty_, POLLIN, 0}};
+    pollfd fds[2] = {{signals_.wake_read(), POLLIN, 0}, {tty_, POLLIN, 0}};
     for (;;) {
         // A lone ESC waits its own time, however often the blink wakes the loop meanwhile.
         const int escape_left_ms =
@@ -405,7 +398,7 @@ void TerminalPlatform::input_loop() {
         }
         if (fds[0].revents != 0) {
             char wakes[64];
-            const ssize_t got = ::read(wake_read_, wakes, sizeof wakes);
+            const ssize_t got = ::read(signals_.wake_read(), wakes, sizeof wakes);
             for (ssize_t i = 0; i < got; ++i) {
                 switch (wakes[i]) {
                     case wake_quit:

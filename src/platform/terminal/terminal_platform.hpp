@@ -14,6 +14,7 @@
 #include "platform/posix/host.hpp"
 #include "platform/terminal/screen_painter.hpp"
 #include "platform/terminal/terminal_replies.hpp"
+#include "platform/terminal/terminal_signals.hpp"
 
 namespace kax {
 
@@ -24,7 +25,13 @@ class TerminalPlatform final : Display, Bell, Keyboard, Process {
     TerminalPlatform(const TerminalPlatform&) = delete;
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
+    // A terminal that cannot draw the game's screen (TERM=dumb) is refused: one line went
+    // to standard error, nothing was taken over, and the program ends with this status.
+    std::optional<int> refusal() const { return refusal_; }
+
     Platform& platform() { return platform_; }
+    // What the program ends with once run_program has given the terminal back.
+    int exit_status(int program_status) const { return host_.exit_status(program_status); }
 
   private:
     // Display
@@ -56,6 +63,7 @@ class TerminalPlatform final : Display, Bell, Keyboard, Process {
     TerminalSize terminal_size() const;
 
     int tty_ = -1;  // /dev/tty, or the terminal of a standard stream; -1: no terminal at all
+    std::optional<int> refusal_;
     std::atomic<bool> tty_gone_{false};  // hung up: write nothing more
     std::optional<termios> found_;       // the settings found at start
     termios raw_{};
@@ -71,10 +79,11 @@ class TerminalPlatform final : Display, Bell, Keyboard, Process {
     bool bell_rung_ = false;                  // a BEL went out since the last present
     std::atomic<bool> blink_running_{false};  // the input thread redraws blinking cells
 
-    int wake_read_ = -1;  // the self-pipe of signals and shutdown
-    int wake_write_ = -1;
     std::thread input_;
 
+    // Before the host: its sound start-up may take its time, and a signal meanwhile must
+    // find our handlers.
+    TerminalSignals signals_;
     Host host_;
     Platform platform_;
 };

@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_signals.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -130,9 +131,14 @@ void install(int sig, void (*handler)(int), int flags) {
 
 }  // namespace
 
-void install_terminal_signals(int wake_fd) {
+TerminalSignals::TerminalSignals() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wake_read_ = fds[0];
+        wake_write_ = fds[1];
+    }
     SignalRecord& s = signal_record;
-    s.wake_fd = wake_fd;
+    s.wake_fd = wake_write_;
     stack_t stack{};
     stack.ss_sp = s.alternate_stack.data();
     stack.ss_size = s.alternate_stack.size();
@@ -146,7 +152,7 @@ void install_terminal_signals(int wake_fd) {
         install(sig, on_crash_signal, SA_RESETHAND | SA_ONSTACK | SA_NODEFER);
 }
 
-void remove_terminal_signals() {
+TerminalSignals::~TerminalSignals() {
     SignalRecord& s = signal_record;
     for (int sig = 1; sig < NSIG; ++sig) {
         const auto i = static_cast<std::size_t>(sig);
@@ -155,6 +161,13 @@ void remove_terminal_signals() {
         s.installed[i] = false;
     }
     s.wake_fd = -1;
+    if (wake_read_ >= 0) ::close(wake_read_);
+    if (wake_write_ >= 0) ::close(wake_write_);
+}
+
+void TerminalSignals::wake(char what) const {
+    while (::write(wake_write_, &what, 1) < 0 && errno == EINTR) {
+    }
 }
 
 void arm_terminal_restore(int tty_fd, const termios& found, const termios& raw,

@@ -15,10 +15,23 @@ inline constexpr char wake_retake = 'c';  // SIGCONT after our stop: push the ke
 inline constexpr char wake_quit = 'q';    // not a signal: the input thread is to stop
 inline constexpr char wake_blink = 't';   // not a signal: blinking cells need the timer
 
-// Installs the handlers; wake_fd is the self-pipe's write end (non-blocking).
-void install_terminal_signals(int wake_fd);
-// Puts the previous handlers back.
-void remove_terminal_signals();
+// The handlers, installed for as long as this lives, and the self-pipe through which they
+// (and the program's own threads) wake the input thread.
+class TerminalSignals {
+  public:
+    TerminalSignals();
+    ~TerminalSignals();  // the previous handlers back
+    TerminalSignals(const TerminalSignals&) = delete;
+    TerminalSignals& operator=(const TerminalSignals&) = delete;
+
+    int wake_read() const { return wake_read_; }
+    // One of the wake-up bytes, from any thread.
+    void wake(char what) const;
+
+  private:
+    int wake_read_ = -1;
+    int wake_write_ = -1;  // non-blocking
+};
 
 // From now on a fatal signal restores the terminal: writes `restore` to tty_fd and puts
 // `found` back; SIGCONT sets `raw` again. `restore` is copied.
