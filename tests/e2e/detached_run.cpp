@@ -1,7 +1,8 @@
 #include "e2e/detached_run.hpp"
 
+#include "e2e/process_limits.hpp"
+
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,15 +27,6 @@ std::string read_file(const std::string& path) {
 
 std::string golden_transcript() {
     return read_file(std::string(KAX_SOURCE_DIR) + "/tests/e2e/fixtures/transcript.golden");
-}
-
-void leave_no_room_for_threads() {
-    constexpr rlim_t thread_stack_bytes = rlim_t{1} << 30;  // new threads get this much
-    constexpr rlim_t address_space_bytes = rlim_t{512} << 20;
-    const rlimit stack{thread_stack_bytes, thread_stack_bytes};
-    const rlimit space{address_space_bytes, address_space_bytes};
-    ::setrlimit(RLIMIT_STACK, &stack);
-    ::setrlimit(RLIMIT_AS, &space);
 }
 
 Ended run_detached(const std::string& program, const Detached& how) {

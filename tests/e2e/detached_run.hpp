@@ -14,10 +14,6 @@ struct Detached {
     bool no_room_for_threads = false;        // see leave_no_room_for_threads()
 };
 
-// Limits for the calling process under which the main thread runs but no further thread can
-// be created: every thread's stack would be larger than the address space allowed.
-void leave_no_room_for_threads();
-
 struct Ended {
     int status = -1;     // exit status, or -1 when not a normal exit
     std::string output;  // standard output (empty when it went to `output_fd`)

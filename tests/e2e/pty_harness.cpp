@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "e2e/detached_run.hpp"
+#include "e2e/process_limits.hpp"
 #include "text/cp437.hpp"
 
 namespace kax::test {

@@ -44,7 +44,9 @@ SdlKeyInput focus(Type lost_or_gained) {
 }
 
 PcKeyAction act(KeyMotion motion, PcKey key, char32_t base, PcModifiers held, std::u32string text) {
-    return {key, base, motion, held, std::move(text), true};
+    PcKeyAction a{key, base, motion, held, std::move(text)};
+    a.text_reported = true;
+    return a;
 }
 PcKeyAction press(PcKey key, char32_t base = 0, PcModifiers held = {}, std::u32string text = {}) {
     return act(KeyMotion::press, key, base, held, std::move(text));
