@@ -9,7 +9,10 @@ PRESET_FLAGS ?=
 # the benchmarks and the fuzzers add.
 GAME_PACKAGES := g++ cmake make pkg-config libsdl2-dev
 WINDOW_PACKAGES := zlib1g-dev console-data
-TEST_PACKAGES := libgtest-dev libgmock-dev libvterm-dev tmux $(WINDOW_PACKAGES)
+# The end-to-end test in a real kitty: kitty on Xvfb (software GL, a monospace font),
+# driven by xdotool with a Swedish layout.
+KITTY_PACKAGES := kitty xvfb xdotool x11-xkb-utils libgl1 fonts-dejavu-core
+TEST_PACKAGES := libgtest-dev libgmock-dev libvterm-dev tmux $(WINDOW_PACKAGES) $(KITTY_PACKAGES)
 BENCH_PACKAGES := libbenchmark-dev python3 libncurses-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
