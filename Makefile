@@ -66,8 +66,10 @@ test-tsan: test-deps
 	cmake --build build-tsan -j $(JOBS) --target kax_tests
 	TSAN_OPTIONS=halt_on_error=1 build-tsan/kax_tests --gtest_brief=1
 
-# Each fuzz target for FUZZ_SECONDS, instrumented with ASan and UBSan (needs clang).
+# Each fuzz target for FUZZ_SECONDS, instrumented with ASan and UBSan (needs clang), in
+# FUZZ_JOBS processes; the run's corpus in build-fuzz/corpus, seeded from fuzz/corpus.
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
 .PHONY: fuzz
 fuzz: deps
 	@scripts/install-deps $(FUZZ_PACKAGES)
@@ -76,8 +78,10 @@ fuzz: deps
 	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" >/dev/null
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 	for target in build-fuzz/*_fuzz; do \
-	  mkdir -p build-fuzz/corpus/$$(basename $$target); \
-	  $$target -max_total_time=$(FUZZ_SECONDS) -max_len=600 build-fuzz/corpus/$$(basename $$target) || exit 1; \
+	  name=$$(basename $$target _fuzz); \
+	  mkdir -p build-fuzz/corpus/$$name fuzz/corpus/$$name; \
+	  $$target -fork=$(FUZZ_JOBS) -max_total_time=$(FUZZ_SECONDS) -max_len=600 \
+	    build-fuzz/corpus/$$name fuzz/corpus/$$name || exit 1; \
 	done
 
 # Installed like a Debian game under PREFIX, DESTDIR honoured (the rules are CMake's).
