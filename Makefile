@@ -9,9 +9,12 @@ PRESET_FLAGS ?=
 # the benchmarks and the fuzzers add.
 GAME_PACKAGES := g++ cmake make pkg-config libsdl2-dev
 WINDOW_PACKAGES := zlib1g-dev console-data
-# The window's tests run it under Xvfb: xdotool's keys, a Swedish layout, screenshots by Xlib.
+# The window's tests run it under Xvfb: xdotool's keys, a Swedish layout, screenshots by Xlib;
+# the end-to-end test in a real kitty runs it there too (software GL, a monospace font).
 XVFB_PACKAGES := xvfb xdotool x11-xkb-utils x11-xserver-utils libx11-dev
-TEST_PACKAGES := libgtest-dev libgmock-dev libvterm-dev tmux $(WINDOW_PACKAGES) $(XVFB_PACKAGES)
+KITTY_PACKAGES := kitty libgl1 fonts-dejavu-core
+TEST_PACKAGES := libgtest-dev libgmock-dev libvterm-dev tmux $(WINDOW_PACKAGES) $(XVFB_PACKAGES) \
+  $(KITTY_PACKAGES)
 BENCH_PACKAGES := libbenchmark-dev python3 libncurses-dev $(WINDOW_PACKAGES) $(XVFB_PACKAGES)
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
@@ -76,8 +79,10 @@ test-tsan: test-deps
 	cmake --build build-tsan -j $(JOBS) --target kax_tests
 	TSAN_OPTIONS=halt_on_error=1 build-tsan/kax_tests --gtest_brief=1
 
-# Each fuzz target for FUZZ_SECONDS, instrumented with ASan and UBSan (needs clang).
+# Each fuzz target for FUZZ_SECONDS, instrumented with ASan and UBSan (needs clang), in
+# FUZZ_JOBS processes; the run's corpus in build-fuzz/corpus, seeded from fuzz/corpus.
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
 .PHONY: fuzz
 fuzz: deps
 	@scripts/install-deps $(FUZZ_PACKAGES)
@@ -86,8 +91,10 @@ fuzz: deps
 	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" >/dev/null
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 	for target in build-fuzz/*_fuzz; do \
-	  mkdir -p build-fuzz/corpus/$$(basename $$target); \
-	  $$target -max_total_time=$(FUZZ_SECONDS) -max_len=600 build-fuzz/corpus/$$(basename $$target) || exit 1; \
+	  name=$$(basename $$target _fuzz); \
+	  mkdir -p build-fuzz/corpus/$$name fuzz/corpus/$$name; \
+	  $$target -fork=$(FUZZ_JOBS) -max_total_time=$(FUZZ_SECONDS) -max_len=600 \
+	    build-fuzz/corpus/$$name fuzz/corpus/$$name || exit 1; \
 	done
 
 # Installed like a Debian game under PREFIX, DESTDIR honoured (the rules are CMake's).

@@ -123,7 +123,7 @@ bool audio_thread_gone_within(std::chrono::seconds deadline) {
 
 // The dummy driver stands in for a sound card: its audio thread would wake every buffer
 // for the whole run if the device stayed open.
-TEST(AudioTone, TheDeviceIsOpenOnlyWhileATuneSoundsOrIsAboutTo) {
+TEST(AudioTone, TheDeviceIsOpenOnlyWhileATuneOrAToneSoundsOrIsAboutTo) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Host host;
     RecordingTone tone(host.tone());
@@ -144,6 +144,11 @@ TEST(AudioTone, TheDeviceIsOpenOnlyWhileATuneSoundsOrIsAboutTo) {
         // Closed about a second after the queue emptied; opened again for the next tune.
         EXPECT_TRUE(audio_thread_gone_within(std::chrono::seconds(5)));
     }
+    // A tone of its own, as a bell sounds: the device opens for it, and closes after it.
+    host.tone().tone_start(900);
+    EXPECT_TRUE(audio_thread_running());
+    host.tone().tone_stop();
+    EXPECT_TRUE(audio_thread_gone_within(std::chrono::seconds(5)));
     host.disconnect();
     unsetenv("SDL_AUDIODRIVER");
 }
