@@ -214,6 +214,7 @@ void AudioTone::run_keeper() {
         switch (job) {
             case Job::quit:
                 close_device();
+                SDL_TLSCleanup();  // what SDL keeps for this thread (its error text) goes with it
                 return;
             case Job::open:
                 open_device();
