@@ -19,6 +19,8 @@ import tempfile
 import termios
 import time
 
+from bench_common import idle, report
+
 KAX = sys.argv[1]
 NCURSES_TITLE = sys.argv[2]
 RUNS = 10
@@ -124,29 +126,9 @@ def idle_while_the_title_waits(environment):
     p.wait_for(TITLE_MARK, 0)
     p.drain()
     time.sleep(IDLE_AFTER_SECONDS)
-    cpu0, sw0 = task_counters(p.pid)
-    time.sleep(5)
-    cpu1, sw1 = task_counters(p.pid)
+    figures = idle(p.pid)
     p.kill()
-    return (cpu1 - cpu0) / os.sysconf("SC_CLK_TCK") / 5 * 100, (sw1 - sw0) / 5
-
-
-def task_counters(pid):
-    """CPU ticks and context switches of every thread of the process."""
-    cpu = switches = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        with open(f"/proc/{pid}/task/{task}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-            cpu += int(fields[11]) + int(fields[12])
-        with open(f"/proc/{pid}/task/{task}/status") as f:
-            for line in f:
-                if "ctxt_switches" in line:
-                    switches += int(line.split()[1])
-    return cpu, switches
-
-
-def report(name, value, unit, target, ok):
-    print(f"{name:<44} {value:>10.3f} {unit:<8} target {target:<18} {'ok' if ok else 'MISSED'}")
+    return figures
 
 
 def main():

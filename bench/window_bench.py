@@ -11,6 +11,8 @@ import subprocess
 import sys
 import time
 
+from bench_common import idle, report
+
 WINDOW = sys.argv[1]
 RUNS = 5
 CELL_HEIGHT = 16
@@ -138,31 +140,6 @@ class Window:
     def stop(self):
         self.process.kill()
         self.process.wait()
-
-
-def task_counters(pid):
-    """CPU ticks and context switches of every thread of the process."""
-    cpu = switches = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        with open(f"/proc/{pid}/task/{task}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-            cpu += int(fields[11]) + int(fields[12])
-        with open(f"/proc/{pid}/task/{task}/status") as f:
-            for line in f:
-                if "ctxt_switches" in line:
-                    switches += int(line.split()[1])
-    return cpu, switches
-
-
-def idle(pid, seconds=5):
-    cpu0, sw0 = task_counters(pid)
-    time.sleep(seconds)
-    cpu1, sw1 = task_counters(pid)
-    return (cpu1 - cpu0) / os.sysconf("SC_CLK_TCK") / seconds * 100, (sw1 - sw0) / seconds
-
-
-def report(name, value, unit, target, ok):
-    print(f"{name:<44} {value:>10.3f} {unit:<8} target {target:<18} {'ok' if ok else 'MISSED'}")
 
 
 def main():
