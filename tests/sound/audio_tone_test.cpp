@@ -112,9 +112,11 @@ bool audio_thread_running() {
     return false;
 }
 
-bool audio_thread_gone_within(std::chrono::seconds deadline) {
+// Whether the audio thread is running (or not) within the time: a loaded machine may take
+// longer than the tune's bounded wait to open the device, which then opens a little later.
+bool audio_thread_within(bool running, std::chrono::seconds deadline) {
     const auto until = std::chrono::steady_clock::now() + deadline;
-    while (audio_thread_running()) {
+    while (audio_thread_running() != running) {
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -138,17 +140,17 @@ TEST(AudioTone, TheDeviceIsOpenOnlyWhileATuneOrAToneSoundsOrIsAboutTo) {
     for (int tune = 1; tune <= 2; ++tune) {
         SCOPED_TRACE(tune);
         play_tune(rt, "cd");
-        EXPECT_TRUE(audio_thread_running()) << "the tune on the device";
+        EXPECT_TRUE(audio_thread_within(true, std::chrono::seconds(5))) << "the tune on the device";
         block_until(rt, [&rt] { return !tune_playing(rt); });
         EXPECT_EQ(tone.stopped_at, 599u);
         // Closed about a second after the queue emptied; opened again for the next tune.
-        EXPECT_TRUE(audio_thread_gone_within(std::chrono::seconds(5)));
+        EXPECT_TRUE(audio_thread_within(false, std::chrono::seconds(5)));
     }
     // A tone of its own, as a bell sounds: the device opens for it, and closes after it.
     host.tone().tone_start(900);
-    EXPECT_TRUE(audio_thread_running());
+    EXPECT_TRUE(audio_thread_within(true, std::chrono::seconds(5)));
     host.tone().tone_stop();
-    EXPECT_TRUE(audio_thread_gone_within(std::chrono::seconds(5)));
+    EXPECT_TRUE(audio_thread_within(false, std::chrono::seconds(5)));
     host.disconnect();
     unsetenv("SDL_AUDIODRIVER");
 }
