@@ -62,6 +62,10 @@ TEST(TerminalEndToEnd, WholeGamePlayedWithKeys) {
     expect_page(run, 9, pages::question_2_rest);  // after the one-second wait
     run.send("1\r");
     expect_row(run, 17, "? 1");
+    // The cursor goes when the line is taken and the wait after it shows: a key sent before
+    // that would be queued for the next line instead of ending the wait.
+    ASSERT_TRUE(run.wait_for([](const VtermScreen& s) { return !s.cursor_visible(); }))
+        << run.dump();
     run.send("x");
     expect_page(run, 1, pages::question_3);
     expect_row(run, 8, "? x");  // the key that ended the wait opens the line
