@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../tests/e2e/audio_capture.hpp"
@@ -130,6 +131,9 @@ void BM_ClockThreadTickEdges(benchmark::State& state) {
         Host host;
         TickRecorder recorder(host.tone(), ticks);
         host.connect(recorder);
+        // The tone device finds out meanwhile that there is no audio device, as it does while
+        // the title is drawn; else the start would wait for that answer.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const Clock::time_point start = Clock::now();
         host.tone().music_clock_start();
         host.waiter().block_until([&] { return recorder.done.load(); });
