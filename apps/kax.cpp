@@ -1,13 +1,13 @@
 // kax: the game in the terminal it is started from.
 #include "frame/command_line.hpp"
 #include "frame/frame.hpp"
-#include "platform/terminal/terminal_platform.hpp"
+#include "hosts/terminal_host.hpp"
 
 int main(int argc, char** argv) {
     if (const auto status = kax::handle_command_line(kax::Program::terminal, argc, argv)) {
         return *status;
     }
-    kax::TerminalPlatform platform;
-    if (const auto status = platform.refusal()) return *status;
-    return platform.exit_status(kax::run_program(platform.platform()));
+    kax::TerminalHost host;
+    if (const auto status = host.refusal()) return *status;
+    return host.exit_status(kax::run_program(host.platform()));
 }

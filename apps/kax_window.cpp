@@ -1,10 +1,10 @@
 // kax-window: the game in a window of its own that looks like a PC colour text screen.
 #include <cstdio>
 
+#include "backends/window/psf_font.hpp"
 #include "frame/command_line.hpp"
 #include "frame/frame.hpp"
-#include "platform/window/psf_font.hpp"
-#include "platform/window/window_platform.hpp"
+#include "hosts/window_host.hpp"
 
 int main(int argc, char** argv) {
     if (const auto status = kax::handle_command_line(kax::Program::window, argc, argv)) {

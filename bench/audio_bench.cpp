@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "../tests/e2e/audio_capture.hpp"
-#include "core/runtime.hpp"
+#include "backends/sim/sim_platform.hpp"
+#include "core/waits.hpp"
 #include "frame/frame.hpp"
+#include "hosts/host.hpp"
 #include "platform/pc_clock.hpp"
-#include "platform/posix/host.hpp"
-#include "platform/sim/sim_platform.hpp"
 #include "sound/sound.hpp"
 
 namespace kax {

@@ -7,14 +7,14 @@
 #include <span>
 #include <vector>
 
-#include "platform/terminal/key_decoder.hpp"
+#include "backends/terminal/key_decoder.hpp"
 
 namespace {
 
-std::vector<kax::DecodedKey> decode_in_pieces(std::span<const uint8_t> bytes, std::size_t piece,
-                                              const kax::KeyDecoder& start) {
+std::vector<kax::KeyOutput> decode_in_pieces(std::span<const uint8_t> bytes, std::size_t piece,
+                                             const kax::KeyDecoder& start) {
     kax::KeyDecoder decoder = start;
-    std::vector<kax::DecodedKey> out;
+    std::vector<kax::KeyOutput> out;
     for (std::size_t at = 0; at < bytes.size(); at += piece) {
         decode_bytes(decoder, bytes.subspan(at, std::min(piece, bytes.size() - at)), out);
     }

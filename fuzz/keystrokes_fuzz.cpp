@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "backends/sim/sim_platform.hpp"
 #include "frame/frame.hpp"
-#include "platform/sim/sim_platform.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "backends/sim/sim_platform.hpp"
 #include "frame/frame.hpp"
-#include "platform/sim/sim_platform.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     kax::SimPlatform sim;

@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "backends/sim/sim_platform.hpp"
 #include "console/keyboard.hpp"
 #include "console/streams.hpp"
 #include "console/text_screen.hpp"
 #include "core/messages.hpp"
-#include "core/runtime.hpp"
+#include "core/waits.hpp"
 #include "frame/frame.hpp"
-#include "platform/sim/sim_platform.hpp"
 #include "sound/sound.hpp"
 #include "story/story.hpp"
 #include "text/cp437.hpp"

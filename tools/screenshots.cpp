@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/window/psf_font.hpp"
+#include "backends/window/psf_font.hpp"
 #include "screenshots/shots.hpp"
 
 namespace {

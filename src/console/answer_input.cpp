@@ -6,8 +6,9 @@
 
 #include "console/keyboard.hpp"
 #include "console/text_screen.hpp"
+#include "core/endings.hpp"
 #include "core/messages.hpp"
-#include "core/runtime.hpp"
+#include "core/waits.hpp"
 
 // Where the answer line's bytes go:
 // - Both standard streams the console: all on the screen. With the printer echo on, the

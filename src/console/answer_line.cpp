@@ -4,6 +4,7 @@
 
 #include "console/streams.hpp"
 #include "console/text_screen.hpp"
+#include "core/endings.hpp"
 #include "core/runtime.hpp"
 
 namespace kax {

@@ -1,6 +1,6 @@
 #include "console/keyboard.hpp"
 
-#include "core/runtime.hpp"
+#include "core/waits.hpp"
 #include "platform/pc_clock.hpp"
 
 namespace kax {

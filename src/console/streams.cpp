@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/device_errors.hpp"
+#include "core/endings.hpp"
 #include "core/messages.hpp"
 #include "core/runtime.hpp"
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "console/streams.hpp"
+#include "core/endings.hpp"
 #include "core/messages.hpp"
-#include "core/runtime.hpp"
+#include "core/waits.hpp"
 
 namespace kax {
 

@@ -1,5 +1,6 @@
 #include "core/device_errors.hpp"
 
+#include "core/endings.hpp"
 #include "core/messages.hpp"
 #include "core/runtime.hpp"
 

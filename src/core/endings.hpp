@@ -1,18 +1,11 @@
 #pragma once
-// The three ways the program ends. The frame owns them; the modules below it reach them
-// here, through the frame's record, where its start-up puts them.
+// The three ways the program ends (and the closed window's). The frame owns them; the
+// modules below it reach them here, through the frame's record, where its start-up puts them.
 #include <cstdint>
 
 namespace kax {
 
 struct Runtime;
-
-struct Endings {
-    void (*end_program)(Runtime& rt) = nullptr;
-    void (*stop_on_break)(Runtime& rt) = nullptr;
-    void (*stop_on_error)(Runtime& rt, uint16_t number) = nullptr;
-    void (*end_on_close)(Runtime& rt) = nullptr;
-};
 
 // Ends the program in order: the story's last step.
 [[noreturn]] void end_program(Runtime& rt);

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/endings.hpp"
+#include "core/ending_table.hpp"
 #include "platform/platform.hpp"
 
 namespace kax {

@@ -7,9 +7,10 @@
 #include <system_error>
 
 #include "console/text_screen.hpp"
+#include "core/endings.hpp"
 #include "core/messages.hpp"
-#include "core/runtime.hpp"
-#include "frame/hooks.hpp"
+#include "core/waits.hpp"
+#include "events/hooks.hpp"
 #include "sound/sound.hpp"
 #include "story/story.hpp"
 

@@ -129,4 +129,10 @@ void pc_key_outputs(const PcKeyAction& action, std::vector<KeyOutput>& out);
 // is Shift with its letter's key; every other press types the character itself.
 PcKeyAction pc_character_action(char32_t character);
 
+// A break asked for from outside the keyboard (SIGINT) is what the keyboard sends for Break:
+// Scroll Lock pressed with Ctrl held, which types nothing.
+inline KeyOutput break_request_key() {
+    return KeyOutput{KeyEvent{Key::scroll_lock, false, true, false}, std::nullopt};
+}
+
 }  // namespace kax

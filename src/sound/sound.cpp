@@ -1,8 +1,9 @@
 #include "sound/sound.hpp"
 
 #include "console/keyboard.hpp"
+#include "core/endings.hpp"
 #include "core/messages.hpp"
-#include "core/runtime.hpp"
+#include "core/waits.hpp"
 #include "sound/note_string.hpp"
 #include "sound/tune_player.hpp"
 

@@ -1,6 +1,6 @@
 #include "sound/tune_player.hpp"
 
-#include "core/runtime.hpp"
+#include "core/waits.hpp"
 
 namespace kax {
 

@@ -7,6 +7,7 @@
 #include "console/answer_input.hpp"
 #include "console/keyboard.hpp"
 #include "console/text_screen.hpp"
+#include "core/endings.hpp"
 #include "core/runtime.hpp"
 #include "sound/sound.hpp"
 #include "story/rows.hpp"

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "core/endings.hpp"
 #include "sim_fixture.hpp"
 
 namespace kax::test {

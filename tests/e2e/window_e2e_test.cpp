@@ -9,13 +9,13 @@
 
 #include <signal.h>
 
+#include "backends/sim/sim_platform.hpp"
+#include "backends/window/geometry.hpp"
+#include "backends/window/raster.hpp"
 #include "e2e/audio_capture.hpp"
 #include "e2e/detached_run.hpp"
 #include "e2e/xvfb_harness.hpp"
 #include "frame/frame.hpp"
-#include "platform/sim/sim_platform.hpp"
-#include "platform/window/geometry.hpp"
-#include "platform/window/raster.hpp"
 
 namespace kax::test {
 namespace {

@@ -1,6 +1,7 @@
 #include <functional>
 #include <regex>
 
+#include "core/endings.hpp"
 #include "sim_fixture.hpp"
 
 namespace kax::test {

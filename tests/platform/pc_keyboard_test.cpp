@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/sim_platform.hpp"
-#include "platform/terminal/key_decoder.hpp"
+#include "backends/sim/sim_platform.hpp"
+#include "backends/terminal/key_decoder.hpp"
 #include "text/cp437.hpp"
 
 namespace kax {
 
-void PrintTo(const DecodedKey& k, std::ostream* os);  // with the legacy decoder's tests
+void PrintTo(const KeyOutput& k, std::ostream* os);  // with the legacy decoder's tests
 
 namespace {
 
@@ -124,10 +124,10 @@ const Case cases[] = {
 };
 // clang-format on
 
-std::vector<DecodedKey> decoded(std::string_view bytes, bool kitty) {
+std::vector<KeyOutput> decoded(std::string_view bytes, bool kitty) {
     KeyDecoder decoder;
     decoder.kitty = kitty;
-    std::vector<DecodedKey> out;
+    std::vector<KeyOutput> out;
     decode_bytes(decoder, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
                  out);
     decode_timeout(decoder, out);
@@ -136,7 +136,7 @@ std::vector<DecodedKey> decoded(std::string_view bytes, bool kitty) {
 
 // The key events the sim delivers to the core.
 struct Recorder final : CoreEvents {
-    std::vector<DecodedKey> keys;
+    std::vector<KeyOutput> keys;
     void key_event(const KeyEvent& event, const std::optional<Keystroke>& stroke) override {
         keys.push_back({event, stroke});
     }
@@ -145,7 +145,7 @@ struct Recorder final : CoreEvents {
     void music_tick() override {}
 };
 
-std::vector<DecodedKey> tapped(uint8_t byte) {
+std::vector<KeyOutput> tapped(uint8_t byte) {
     SimPlatform sim;
     Recorder recorder;
     sim.platform().process.install_hooks(recorder);
@@ -157,19 +157,19 @@ std::vector<DecodedKey> tapped(uint8_t byte) {
 TEST(PcKeyboard, EveryKeyMakesTheSameKeystrokeFromEverySource) {
     for (const Case& c : cases) {
         if (!c.legacy.empty()) {
-            const std::vector<DecodedKey> keys = decoded(c.legacy, false);
+            const std::vector<KeyOutput> keys = decoded(c.legacy, false);
             ASSERT_EQ(keys.size(), 1u) << c.name << ", legacy";
             EXPECT_EQ(keys[0].event.key, c.key) << c.name << ", legacy";
             EXPECT_EQ(keys[0].stroke, c.stroke) << c.name << ", legacy";
         }
         if (!c.kitty.empty()) {
-            const std::vector<DecodedKey> keys = decoded(c.kitty, true);
+            const std::vector<KeyOutput> keys = decoded(c.kitty, true);
             ASSERT_EQ(keys.size(), 1u) << c.name << ", kitty";
             EXPECT_EQ(keys[0].event.key, c.key) << c.name << ", kitty";
             EXPECT_EQ(keys[0].stroke, c.stroke) << c.name << ", kitty";
         }
         if (c.sim) {
-            const std::vector<DecodedKey> keys = tapped(*c.sim);
+            const std::vector<KeyOutput> keys = tapped(*c.sim);
             ASSERT_EQ(keys.size(), 2u) << c.name << ", sim";
             EXPECT_FALSE(keys[0].event.release) << c.name << ", sim";
             EXPECT_EQ(keys[0].event.key, c.key) << c.name << ", sim";
@@ -205,8 +205,8 @@ TEST(PcKeyboard, EverySimByteAsTheTerminalSendsIt) {
         const auto byte = static_cast<uint8_t>(b);
         std::string sent(1, static_cast<char>(byte));
         if (byte >= 0x80) sent = cp437_utf8(byte);
-        const std::vector<DecodedKey> terminal = decoded(sent, false);
-        const std::vector<DecodedKey> sim = tapped(byte);
+        const std::vector<KeyOutput> terminal = decoded(sent, false);
+        const std::vector<KeyOutput> sim = tapped(byte);
         ASSERT_EQ(terminal.size(), 1u) << "byte " << b;
         ASSERT_FALSE(sim.empty()) << "byte " << b;
         EXPECT_EQ(sim[0].stroke, terminal[0].stroke) << "byte " << b;

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "core/endings.hpp"
 #include "sim_fixture.hpp"
 #include "sound/tune_player.hpp"
 #include "story/rows.hpp"

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/window/raster.hpp"
+#include "backends/window/raster.hpp"
 #include "screenshots/png.hpp"
 #include "screenshots/story_play.hpp"
 #include "screenshots/stretch.hpp"

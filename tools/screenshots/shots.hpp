@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/psf_font.hpp"
+#include "backends/window/psf_font.hpp"
 
 namespace kax::shots {
 

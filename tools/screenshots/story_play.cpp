@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "backends/sim/sim_platform.hpp"
+#include "backends/terminal/key_decoder.hpp"
 #include "frame/frame.hpp"
-#include "platform/sim/sim_platform.hpp"
-#include "platform/terminal/key_decoder.hpp"
 
 namespace kax::shots {
 
@@ -31,10 +31,10 @@ uint64_t step_time(std::size_t step) {
 // The key presses the bytes stand for, as the terminal's decoder makes them.
 void send_keys(SimPlatform& sim, uint64_t time, const std::string& keys) {
     KeyDecoder decoder;
-    std::vector<DecodedKey> decoded;
+    std::vector<KeyOutput> decoded;
     decode_bytes(decoder, {reinterpret_cast<const uint8_t*>(keys.data()), keys.size()}, decoded);
     if (decoder_waiting(decoder)) decode_timeout(decoder, decoded);
-    for (const DecodedKey& key : decoded) {
+    for (const KeyOutput& key : decoded) {
         if (!key.event.release) sim.tap(time, key.event.key, key.stroke);
     }
 }

@@ -1,0 +1,114 @@
+#include "backends/posix/posix_streams.hpp"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "backends/posix/device_status.hpp"
+#include "platform/write_all.hpp"
+
+namespace kax {
+
+namespace {
+
+constexpr int exit_status_lost_output = 1;
+
+bool file_or_pipe(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode));
+}
+
+bool counts_as_console(ConsoleRule rule, int fd) {
+    switch (rule) {
+        case ConsoleRule::terminal:
+            return ::isatty(fd) == 1;
+        case ConsoleRule::none:
+            return false;
+        case ConsoleRule::window:
+            return !file_or_pipe(fd);
+    }
+    return false;
+}
+
+}  // namespace
+
+PosixStreams::PosixStreams() {
+    ::signal(SIGPIPE, SIG_IGN);
+    output_.reserve(output_buffer_bytes);
+}
+
+bool PosixStreams::input_is_console() {
+    return counts_as_console(rule_, STDIN_FILENO);
+}
+
+bool PosixStreams::output_is_console() {
+    return counts_as_console(rule_, STDOUT_FILENO);
+}
+
+std::optional<uint8_t> PosixStreams::read_input() {
+    while (input_pos_ == input_len_) {
+        if (input_ended_) return std::nullopt;
+        // Whoever writes our input may wait for what we wrote.
+        if (const DeviceStatus status = flush_output(); status != DeviceStatus::ok) {
+            unreported_ = status;
+        }
+        const ssize_t n = ::read(STDIN_FILENO, input_.data(), input_.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // A read error ends the input like its end would.
+            input_ended_ = true;
+            return std::nullopt;
+        }
+        input_pos_ = 0;
+        input_len_ = static_cast<std::size_t>(n);
+    }
+    return input_[input_pos_++];
+}
+
+DeviceStatus PosixStreams::write_output(std::span<const uint8_t> bytes) {
+    DeviceStatus status = std::exchange(unreported_, DeviceStatus::ok);
+    const auto keep = [&status](DeviceStatus later) {
+        if (status == DeviceStatus::ok) status = later;
+    };
+    if (output_.size() + bytes.size() > output_buffer_bytes) keep(flush_output());
+    if (bytes.size() >= output_buffer_bytes) {
+        keep(write_now(bytes));
+    } else {
+        output_.insert(output_.end(), bytes.begin(), bytes.end());
+    }
+    return status;
+}
+
+DeviceStatus PosixStreams::flush_output() {
+    const DeviceStatus earlier = std::exchange(unreported_, DeviceStatus::ok);
+    const DeviceStatus status = output_.empty() ? DeviceStatus::ok : write_now(output_);
+    output_.clear();  // what was refused is lost, as an unbuffered write's bytes would be
+    return earlier != DeviceStatus::ok ? earlier : status;
+}
+
+DeviceStatus PosixStreams::write_now(std::span<const uint8_t> bytes) {
+    const int error = write_all(STDOUT_FILENO, bytes);
+    if (error == 0) return DeviceStatus::ok;
+    if (output_error_ == 0) output_error_ = error;
+    return stream_status_for_errno(error);
+}
+
+int status_after_output(const PosixStreams& streams, int program_status) {
+    const int error = streams.output_error();
+    if (error == 0) return program_status;
+    if (error != EPIPE) {
+        std::string line = program_invocation_short_name;
+        line += ": standard output: ";
+        line += std::strerror(error);
+        line += '\n';
+        write_all(STDERR_FILENO, line);
+    }
+    return exit_status_lost_output;
+}
+
+}  // namespace kax

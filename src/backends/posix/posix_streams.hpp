@@ -1,0 +1,60 @@
+#pragma once
+// Standard input and output as the program's redirected streams.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.hpp"
+
+namespace kax {
+
+// When a standard stream counts as the console.
+enum class ConsoleRule : uint8_t {
+    terminal,  // when it is a terminal
+    none,      // never: there is no console to show it on
+    window,    // unless it is a regular file or a pipe: a launcher's /dev/null, or the
+               // terminal the program was started from, leaves the game in its window
+};
+
+// Output is gathered and written in large pieces: a write per byte made a long redirected
+// run spend its time in the system.
+class PosixStreams final : public Streams {
+  public:
+    // Ignores SIGPIPE: a write to a pipe whose reader has gone is a plain refusal.
+    PosixStreams();
+
+    // Set by the back end before the core starts.
+    void set_console_rule(ConsoleRule rule) { rule_ = rule; }
+
+    bool input_is_console() override;
+    bool output_is_console() override;
+    std::optional<uint8_t> read_input() override;
+    DeviceStatus write_output(std::span<const uint8_t> bytes) override;
+    DeviceStatus flush_output() override;
+
+    // The error of the first write to standard output that failed; 0 while none has.
+    int output_error() const { return output_error_; }
+
+  private:
+    DeviceStatus write_now(std::span<const uint8_t> bytes);
+
+    ConsoleRule rule_ = ConsoleRule::terminal;
+    static constexpr std::size_t input_buffer_bytes = 4096;
+    std::array<uint8_t, input_buffer_bytes> input_{};
+    std::size_t input_pos_ = 0;
+    std::size_t input_len_ = 0;
+    bool input_ended_ = false;
+
+    static constexpr std::size_t output_buffer_bytes = 64 * 1024;
+    std::vector<uint8_t> output_;  // kept back, at most output_buffer_bytes
+    // A flush before a read failed: its status goes with the next write or flush.
+    DeviceStatus unreported_ = DeviceStatus::ok;
+    int output_error_ = 0;
+};
+
+// The program's exit status once everything is given back: output that standard output
+// refused is named on standard error (not for a reader that went away), and the run failed.
+int status_after_output(const PosixStreams& streams, int program_status);
+
+}  // namespace kax

@@ -1,0 +1,430 @@
+#include "backends/terminal/terminal_platform.hpp"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "backends/terminal/key_decoder.hpp"
+#include "backends/terminal/kitty_keys.hpp"
+#include "backends/terminal/terminal_charset.hpp"
+#include "backends/terminal/terminal_signals.hpp"
+#include "platform/write_all.hpp"
+
+namespace kax {
+
+namespace {
+
+// Terminals that answer at all answer within this time; silence means "not supported".
+constexpr int reply_timeout_ms = 300;
+constexpr std::size_t input_chunk_bytes = 4096;
+constexpr std::string_view cursor_position_query = "\x1b[6n";
+constexpr std::string_view keyboard_flags_query = "\x1b[?u";
+constexpr std::string_view device_attributes_query = "\x1b[c";  // ends every query
+constexpr std::string_view keyboard_flags_pop = "\x1b[<u";
+constexpr std::string_view bell_byte = "\a";
+constexpr std::string_view cannot_draw_message =
+    "kax: this terminal cannot draw the game's screen (TERM=dumb)\n";
+constexpr int exit_status_start_failure = 1;
+
+// The terminal unless it belongs to another process group: from the background every
+// tcsetattr() would stop us with SIGTTOU, so a background run counts as no terminal. A
+// terminal that is not our controlling one (tcgetpgrp fails with ENOTTY) cannot stop us.
+int keep_if_ours(int fd) {
+    if (fd < 0) return -1;
+    const pid_t foreground = ::tcgetpgrp(fd);
+    if (foreground == ::getpgrp() || (foreground < 0 && errno == ENOTTY)) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// The terminal on a standard stream, open for reading and writing.
+int open_stream_terminal(int stream) {
+    if (::isatty(stream) != 1) return -1;
+    if ((::fcntl(stream, F_GETFL) & O_ACCMODE) == O_RDWR) {
+        return ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
+    }
+    char name[PATH_MAX];
+    if (::ttyname_r(stream, name, sizeof name) != 0) return -1;
+    return ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
+// The controlling terminal; without one (setsid, some shells' `kax &`), the terminal on
+// standard input or output.
+int open_terminal() {
+    const int controlling = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (controlling >= 0) return keep_if_ours(controlling);
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO}) {
+        const int fd = keep_if_ours(open_stream_terminal(stream));
+        if (fd >= 0) return fd;
+    }
+    return -1;
+}
+
+bool terminal_can_draw() {
+    const char* term = std::getenv("TERM");
+    return term == nullptr || std::strcmp(term, "dumb") != 0;
+}
+
+termios raw_from(const termios& found) {
+    termios raw = found;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+void set_attributes(int fd, int when, const termios& t) {
+    while (::tcsetattr(fd, when, &t) != 0 && errno == EINTR) {
+    }
+}
+
+ColourMode colour_mode_for_terminal() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && std::strcmp(term, "linux") == 0 ? ColourMode::ansi16
+                                                              : ColourMode::direct;
+}
+
+// st reads the keyboard-flags query as "restore cursor"; the Linux console has no protocol.
+bool keyboard_query_allowed() {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr) return true;
+    const std::string_view t = term;
+    return t != "dumb" && t != "linux" && !t.starts_with("st");
+}
+
+// Terminals that do not show SGR 5: blinking cells are redrawn on a timer there.
+bool blink_by_timer_for_terminal() {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr) return false;
+    const std::string_view t = term;
+    return t == "xterm-kitty" || t.starts_with("alacritty");
+}
+
+int64_t monotonic_us() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+int64_t monotonic_ms() {
+    return monotonic_us() / 1000;
+}
+
+std::string keyboard_flags_push() {
+    return "\x1b[>" + std::to_string(kitty_flags_wanted) + "u";
+}
+
+std::span<const uint8_t> as_bytes(std::string_view s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+}  // namespace
+
+TerminalPlatform::TerminalPlatform(KeyRoute& route) : tty_(open_terminal()), route_(route) {
+    // Refused before anything of the terminal is taken over.
+    if (tty_ >= 0 && !terminal_can_draw()) {
+        write_all(STDERR_FILENO, as_bytes(cannot_draw_message));
+        refusal_ = exit_status_start_failure;
+        return;
+    }
+    painter_.mode = colour_mode_for_terminal();
+    painter_.blink_by_timer = blink_by_timer_for_terminal();
+    painter_.ascii_only = locale_wants_ascii();
+}
+
+TerminalPlatform::~TerminalPlatform() {
+    remove_hooks();
+    hand_back();
+    if (tty_ >= 0) ::close(tty_);
+}
+
+// --- Display -------------------------------------------------------------------------
+
+// Sends the queries in one write and reads until the attributes reply ends the answers, or
+// the time runs out. Raw mode must be on, or the replies would be echoed on the screen.
+TerminalReplies TerminalPlatform::query_terminal(std::string_view queries, bool want_cursor,
+                                                 std::string& input) {
+    TerminalReplies replies;
+    if (write_all(tty_, as_bytes(queries)) != 0) return replies;
+    std::string bytes;
+    const int64_t deadline = monotonic_ms() + reply_timeout_ms;
+    for (int64_t left = reply_timeout_ms; !replies.attributes && left > 0;
+         left = deadline - monotonic_ms()) {
+        pollfd p{tty_, POLLIN, 0};
+        const int n = ::poll(&p, 1, static_cast<int>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        char chunk[256];
+        const ssize_t got = ::read(tty_, chunk, sizeof chunk);
+        if (got <= 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+        take_replies(bytes, replies, want_cursor);
+    }
+    input += bytes;  // whatever the player typed meanwhile is kept
+    return replies;
+}
+
+StartCursor TerminalPlatform::start_cursor() {
+    StartCursor start{};
+    if (tty_ < 0) return start;
+    read_found_settings();
+    if (!found_) return start;
+    raw_ = raw_from(*found_);
+    // Armed before the first change, so a signal while the replies are awaited restores.
+    arm_restore();
+    set_attributes(tty_, TCSANOW, raw_);
+    std::string queries(cursor_position_query);
+    if (keyboard_query_allowed()) queries += keyboard_flags_query;
+    queries += device_attributes_query;
+    const TerminalReplies replies = query_terminal(queries, true, early_input_);
+    set_attributes(tty_, TCSANOW, *found_);
+    // A flags answer before the attributes: the terminal speaks the kitty keyboard protocol.
+    kitty_supported_ = keyboard_query_allowed() && replies.keyboard_flags.has_value();
+    if (replies.cursor) {
+        start.row = std::clamp(replies.cursor->first, 1, screen_rows);
+        start.column = std::clamp(replies.cursor->second, 1, screen_columns);
+    }
+    return start;
+}
+
+TerminalSize TerminalPlatform::terminal_size() const {
+    winsize ws{};
+    if (::ioctl(tty_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) {
+        return TerminalSize{};
+    }
+    return TerminalSize{ws.ws_row, ws.ws_col};
+}
+
+void TerminalPlatform::write_tty(std::string_view bytes) {
+    if (tty_ < 0 || tty_gone_ || bytes.empty()) return;
+    if (write_all(tty_, as_bytes(bytes)) == EIO) tty_gone_ = true;
+}
+
+void TerminalPlatform::present(const ScreenPicture& picture) {
+    std::lock_guard lock(display_mutex_);
+    bell_rung_ = false;
+    last_picture_ = picture;
+    if (tty_ < 0) return;
+    drew_ = true;
+    write_tty(paint(painter_, picture, terminal_size()));
+    // The input thread keeps the blink while anything blinks; it sleeps without a timer
+    // otherwise and must be woken for it.
+    if (painter_.blink_by_timer && picture_blinks(picture) && !blink_running_.exchange(true)) {
+        signals_.wake(wake_blink);
+    }
+}
+
+// Turns the blink when its time has come; stops the timer once nothing blinks.
+void TerminalPlatform::blink_step() {
+    std::lock_guard lock(display_mutex_);
+    const bool blinks = last_picture_ && picture_blinks(*last_picture_);
+    const bool hidden = blinks && blink_hidden_at(monotonic_us());
+    if (hidden != painter_.blink_hidden) {
+        painter_.blink_hidden = hidden;
+        if (last_picture_) write_tty(paint(painter_, *last_picture_, terminal_size()));
+    }
+    blink_running_ = blinks;
+}
+
+int TerminalPlatform::poll_timeout_ms(int escape_left_ms) const {
+    int timeout = escape_left_ms;
+    if (blink_running_.load()) {
+        const auto to_turn =
+            static_cast<int>((microseconds_to_blink_turn(monotonic_us()) + 999) / 1000);
+        timeout = timeout < 0 ? to_turn : std::min(timeout, to_turn);
+    }
+    return timeout;
+}
+
+void TerminalPlatform::redraw_whole(bool taken_again) {
+    std::lock_guard lock(display_mutex_);
+    if (taken_again && kitty_pushed_) write_tty(keyboard_flags_push());
+    forget_drawn(painter_);
+    if (tty_ < 0 || !last_picture_) return;
+    write_tty(paint(painter_, *last_picture_, terminal_size()));
+}
+
+// --- Bell ----------------------------------------------------------------------------
+
+// One bell between two presents: a burst of refused keys rings thousands of times.
+void TerminalPlatform::beep() {
+    std::lock_guard lock(display_mutex_);
+    if (std::exchange(bell_rung_, true)) return;
+    write_tty(bell_byte);
+}
+
+// --- Process: taking the terminal over and handing it back ------------------------------
+
+// The settings the terminal had, read once: raw mode is made from them, and they come back.
+void TerminalPlatform::read_found_settings() {
+    if (tty_ < 0 || found_) return;
+    termios t{};
+    if (::tcgetattr(tty_, &t) == 0) found_ = t;
+}
+
+void TerminalPlatform::take_over() {
+    read_found_settings();
+    if (tty_ < 0 || !found_ || raw_on_) return;
+    raw_ = raw_from(*found_);
+    // Armed before raw mode is on, so no way out can leave it on.
+    arm_restore();
+    raw_on_ = true;
+    set_attributes(tty_, TCSANOW, raw_);
+    if (kitty_supported_) push_keyboard_flags();
+}
+
+void TerminalPlatform::arm_restore() {
+    std::string restore = hand_back_sequence(painter_.mode);
+    if (kitty_pushed_) restore += keyboard_flags_pop;
+    arm_terminal_restore(tty_, *found_, raw_, restore);
+}
+
+// Pushes the flags and reads them back: a terminal that claims the protocol but keeps fewer
+// flags than it needs gets them popped again and is read as legacy input.
+void TerminalPlatform::push_keyboard_flags() {
+    kitty_pushed_ = true;
+    arm_restore();
+    std::string queries = keyboard_flags_push();
+    queries += keyboard_flags_query;
+    queries += device_attributes_query;
+    const TerminalReplies replies = query_terminal(queries, false, early_input_);
+    const int flags = replies.keyboard_flags.value_or(0);
+    if ((flags & kitty_flags_needed) != kitty_flags_needed) {
+        write_tty(keyboard_flags_pop);
+        kitty_pushed_ = false;
+        arm_restore();
+    }
+}
+
+// Pops the flags, then reads until the attributes reply, so the release of the last key
+// (sent before the terminal saw the pop) is not left for the shell.
+void TerminalPlatform::pop_keyboard_flags() {
+    if (!kitty_pushed_) return;
+    if (!tty_gone_) {
+        std::string queries(keyboard_flags_pop);
+        queries += device_attributes_query;
+        std::string discarded;
+        query_terminal(queries, false, discarded);
+    }
+    kitty_pushed_ = false;
+    arm_restore();
+}
+
+void TerminalPlatform::hand_back() {
+    if (tty_ < 0) return;
+    {
+        std::lock_guard lock(display_mutex_);
+        if (drew_) {
+            drew_ = false;
+            write_tty(hand_back_sequence(painter_.mode));
+        }
+    }
+    if (raw_on_) {
+        pop_keyboard_flags();
+        set_attributes(tty_, TCSAFLUSH, *found_);
+        raw_on_ = false;
+    }
+    disarm_terminal_restore();
+}
+
+// --- Process: the event sources --------------------------------------------------------
+
+void TerminalPlatform::install_hooks(CoreEvents& /*events: the keys go to the route*/) {
+    if (input_.joinable()) return;
+    input_ = std::thread([this] { input_loop(); });
+}
+
+void TerminalPlatform::remove_hooks() {
+    if (!input_.joinable()) return;
+    signals_.wake(wake_quit);
+    input_.join();
+}
+
+void TerminalPlatform::input_loop() {
+    KeyDecoder decoder;
+    decoder.kitty = kitty_pushed_;
+    decoder.charset = locale_input_charset();
+    int64_t escape_since_us = monotonic_us();
+    std::vector<KeyOutput> keys;
+    auto deliver_keys = [&] {
+        for (const KeyOutput& k : keys) route_.deliver(k.event, k.stroke);
+        keys.clear();
+    };
+    decode_bytes(decoder, as_bytes(early_input_), keys);
+    deliver_keys();
+    pollfd fds[2] = {{signals_.wake_read(), POLLIN, 0}, {tty_, POLLIN, 0}};
+    for (;;) {
+        // A lone ESC waits its own time, however often the blink wakes the loop meanwhile.
+        const int escape_left_ms =
+            decoder_waiting(decoder)
+                ? static_cast<int>(std::max<int64_t>(
+                      0, lone_escape_timeout_ms - (monotonic_us() - escape_since_us) / 1000))
+                : -1;
+        const int n = ::poll(fds, 2, poll_timeout_ms(escape_left_ms));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (blink_running_.load()) blink_step();
+        if (n == 0) {
+            if (!decoder_waiting(decoder) ||
+                monotonic_us() - escape_since_us < lone_escape_timeout_ms * 1000) {
+                continue;  // the blink's time, not the escape's
+            }
+            decode_timeout(decoder, keys);
+            deliver_keys();
+            continue;
+        }
+        if (fds[0].revents != 0) {
+            char wakes[64];
+            const ssize_t got = ::read(signals_.wake_read(), wakes, sizeof wakes);
+            for (ssize_t i = 0; i < got; ++i) {
+                switch (wakes[i]) {
+                    case wake_quit:
+                        return;
+                    case wake_break: {
+                        const KeyOutput key = break_request_key();
+                        route_.deliver(key.event, key.stroke);
+                        break;
+                    }
+                    case wake_redraw:
+                        redraw_whole(false);
+                        break;
+                    // Back from a stop: the keys held then are up by now.
+                    case wake_retake:
+                        decoder.held = ModifiersHeld{};
+                        redraw_whole(true);
+                        break;
+                    default:
+                        break;
+                }
+            }
+        }
+        if (fds[1].fd >= 0 && fds[1].revents != 0) {
+            uint8_t chunk[input_chunk_bytes];
+            const ssize_t got = ::read(tty_, chunk, sizeof chunk);
+            if (got > 0) {
+                decode_bytes(decoder, std::span(chunk, static_cast<std::size_t>(got)), keys);
+                deliver_keys();
+                if (decoder_waiting(decoder)) escape_since_us = monotonic_us();
+            } else if (got == 0 || errno == EIO) {
+                end_as_hung_up();  // the terminal is gone, though no SIGHUP came
+            } else if (errno != EINTR && errno != EAGAIN) {
+                fds[1].fd = -1;  // no more keys
+            }
+        }
+    }
+}
+
+}  // namespace kax

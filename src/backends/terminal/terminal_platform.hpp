@@ -1,0 +1,88 @@
+#pragma once
+// The terminal back end of kax: display and keyboard on /dev/tty, whatever standard input
+// and output are (without a controlling terminal, on the terminal of those streams). Its keys
+// go to the route it is given.
+#include <termios.h>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "backends/terminal/screen_painter.hpp"
+#include "backends/terminal/terminal_replies.hpp"
+#include "backends/terminal/terminal_signals.hpp"
+#include "platform/key_route.hpp"
+#include "platform/platform.hpp"
+
+namespace kax {
+
+class TerminalPlatform final : public Display, public Bell, public Keyboard, public Process {
+  public:
+    explicit TerminalPlatform(KeyRoute& route);
+    ~TerminalPlatform() override;
+    TerminalPlatform(const TerminalPlatform&) = delete;
+    TerminalPlatform& operator=(const TerminalPlatform&) = delete;
+
+    // A terminal that cannot draw the game's screen (TERM=dumb) is refused: one line went
+    // to standard error, nothing was taken over, and the program ends with this status.
+    std::optional<int> refusal() const { return refusal_; }
+
+    // There is a terminal to show the console on; without one both streams count as
+    // redirected.
+    bool has_terminal() const { return tty_ >= 0; }
+
+  private:
+    // Display
+    StartCursor start_cursor() override;
+    void present(const ScreenPicture& picture) override;
+    // Bell
+    void beep() override;
+    // Keyboard
+    bool attached() const override { return tty_ >= 0; }
+    // Process
+    // Raw mode (ISIG off: the tty's break check) and the kitty keyboard flags.
+    void take_over() override;
+    // The terminal as it was found: drawing ended, the flags popped, the settings back.
+    void hand_back() override;
+    void install_hooks(CoreEvents& events) override;
+    void remove_hooks() override;
+    MemoryAnswer request_memory(std::size_t) override { return MemoryAnswer::granted; }
+
+    void read_found_settings();
+    void input_loop();
+    void redraw_whole(bool taken_again);
+    void blink_step();
+    int poll_timeout_ms(int escape_left_ms) const;
+    TerminalReplies query_terminal(std::string_view queries, bool want_cursor, std::string& input);
+    void arm_restore();
+    void push_keyboard_flags();
+    void pop_keyboard_flags();
+    void write_tty(std::string_view bytes);  // display_mutex_ held
+    TerminalSize terminal_size() const;
+
+    int tty_ = -1;  // /dev/tty, or the terminal of a standard stream; -1: no terminal at all
+    std::optional<int> refusal_;
+    std::atomic<bool> tty_gone_{false};  // hung up: write nothing more
+    std::optional<termios> found_;       // the settings found at start
+    termios raw_{};
+    bool raw_on_ = false;
+    std::string early_input_;       // keys typed before the input thread ran
+    bool kitty_supported_ = false;  // the terminal answered the keyboard-flags query
+    bool kitty_pushed_ = false;     // our flags are on the terminal's stack
+
+    std::mutex display_mutex_;  // present() and the redraws of the input thread
+    ScreenPainter painter_;
+    std::optional<ScreenPicture> last_picture_;
+    bool drew_ = false;                       // anything was drawn: the hand-back sequence is owed
+    bool bell_rung_ = false;                  // a BEL went out since the last present
+    std::atomic<bool> blink_running_{false};  // the input thread redraws blinking cells
+
+    std::thread input_;
+
+    KeyRoute& route_;
+    TerminalSignals signals_;
+};
+
+}  // namespace kax

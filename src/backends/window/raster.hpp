@@ -1,0 +1,53 @@
+#pragma once
+// The VGA's colour text mode in pixels: 80x25 cells of 9x16, 720x400, with the font's glyphs,
+// the PC palette, blinking characters, the cursor, and the blink timing of the hardware.
+// Pure: a picture in, pixels out.
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "backends/window/psf_font.hpp"
+#include "platform/display.hpp"
+#include "platform/pc_display.hpp"
+
+namespace kax {
+
+inline constexpr int cell_width = 9;  // the font's 8 columns and a 9th
+inline constexpr int cell_height = glyph_height;
+inline constexpr int raster_width = screen_columns * cell_width;  // 720
+inline constexpr int raster_height = screen_rows * cell_height;   // 400
+inline constexpr int raster_pixels = raster_width * raster_height;
+
+// The line-drawing codes whose 9th column repeats their 8th, so box lines and blocks join.
+inline constexpr uint8_t line_graphics_first = 0xC0;
+inline constexpr uint8_t line_graphics_last = 0xDF;
+
+// The cursor's scan lines in the 16-line cell: the 8-line shapes (7-7 and 4-7) doubled.
+inline constexpr int normal_cursor_first_line = 14;
+inline constexpr int tall_cursor_first_line = 8;
+inline constexpr int cursor_last_line = 15;
+
+struct BlinkPhases {
+    bool characters_shown = true;  // blinking characters show their glyph
+    bool cursor_shown = true;      // a visible cursor shows its lines
+    bool operator==(const BlinkPhases&) const = default;
+};
+
+// The phases at a time of the monotonic clock, counted from the same start for both.
+BlinkPhases blink_phases_at(int64_t microseconds);
+
+// When the picture next changes by blinking alone, at or after a time; none while nothing
+// on it blinks (no blinking character, the cursor hidden), so nothing needs waking.
+std::optional<int64_t> next_blink_change(const ScreenPicture& picture, int64_t microseconds);
+
+// A colour 0-15 as an opaque ARGB8888 pixel.
+inline uint32_t argb_pixel(int colour) {
+    return 0xFF000000u | pc_palette[static_cast<std::size_t>(colour) & 0x0F];
+}
+
+// The 720x400 ARGB8888 pixels of the picture, row after row: pixels holds raster_pixels.
+// The border is not part of it: it is the colour around the picture (argb_pixel(border)).
+void rasterise(const ScreenPicture& picture, const VgaFont& font, BlinkPhases phases,
+               std::span<uint32_t> pixels);
+
+}  // namespace kax

@@ -1,0 +1,112 @@
+#pragma once
+// The window back end of kax-window: display and keyboard in an SDL2 window, the bell on the
+// tone device it is given, its keys to the route it is given. The story runs on a thread of its
+// own; the main thread runs the SDL loop, which sleeps until an event comes or a blink phase is
+// due. A present copies the picture under the mutex and wakes the loop with a registered event.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "backends/window/break_signal.hpp"
+#include "backends/window/key_pairing.hpp"
+#include "backends/window/psf_font.hpp"
+#include "backends/window/raster.hpp"
+#include "backends/window/sdl_video.hpp"
+#include "platform/key_route.hpp"
+#include "platform/platform.hpp"
+
+union SDL_Event;
+
+namespace kax {
+
+// The console bell as a PC speaker's beep: a square tone of 1,193,180 / 1491 (about 800 Hz)
+// for a quarter of a second.
+inline constexpr uint32_t bell_divisor = 1491;
+inline constexpr std::chrono::milliseconds bell_length{250};
+
+class WindowPlatform final : public Display,
+                             public Bell,
+                             public Keyboard,
+                             public ToneDevice,
+                             public Process {
+  public:
+    WindowPlatform(const VgaFont& font, SdlVideo& video, BreakSignal& break_signal, KeyRoute& route,
+                   ToneDevice& tone);
+    ~WindowPlatform() override;
+    WindowPlatform(const WindowPlatform&) = delete;
+    WindowPlatform& operator=(const WindowPlatform&) = delete;
+
+    // Runs the story on a thread of its own with the platform (this back end's parts among
+    // it) and the SDL loop on this one, until the story's thread has ended; returns the
+    // story's status.
+    int run(Platform& platform, const std::function<int(Platform&)>& story);
+
+  private:
+    enum class Wake : int32_t { present, break_key, story_ended, look_again };
+
+    // Display
+    StartCursor start_cursor() override { return StartCursor{}; }
+    void present(const ScreenPicture& picture) override;
+    // Bell
+    void beep() override;
+    // Keyboard: the window's, whatever the standard streams are
+    bool attached() const override { return true; }
+    // ToneDevice: the one given, with the bell given way to a tune
+    void tone_start(double hz) override { tone_.tone_start(hz); }
+    void tone_stop() override { tone_.tone_stop(); }
+    void music_clock_start() override;
+    void music_clock_stop() override { tone_.music_clock_stop(); }
+    // Process: a window takes nothing over; the break check is SIGINT, heard from the hooks on
+    void take_over() override {}
+    void hand_back() override {}
+    void install_hooks(CoreEvents& events) override;
+    void remove_hooks() override;
+    MemoryAnswer request_memory(std::size_t) override { return MemoryAnswer::granted; }
+
+    // The SDL loop, main thread only.
+    void wake(Wake why);
+    bool handle(const SDL_Event& event);  // false once the story has ended
+    bool full_screen_key(const SDL_Event& event) const;
+    void take_picture();
+    void deliver_keys();
+    void deliver_break();
+    void request_close();
+    void end_bell_when_due(std::chrono::steady_clock::time_point now);
+    std::optional<std::chrono::steady_clock::time_point> next_deadline() const;
+    int64_t blink_time(std::chrono::steady_clock::time_point t) const;
+    bool needs_drawing(std::chrono::steady_clock::time_point now) const;
+    void draw(std::chrono::steady_clock::time_point now);
+
+    const VgaFont& font_;
+    SdlVideo& video_;
+    BreakSignal& break_signal_;
+    KeyRoute& route_;
+    ToneDevice& tone_;
+    uint32_t wake_event_;  // the registered SDL event type of wake()
+
+    // Shared between the story's thread and the SDL loop, under mutex_.
+    mutable std::mutex mutex_;
+    ScreenPicture presented_;
+    bool picture_waiting_ = false;  // presented_ is newer than what the loop took
+    CoreEvents* events_ = nullptr;  // while the hooks are installed
+    bool closed_early_ = false;     // the close button came before the hooks
+    std::optional<std::chrono::steady_clock::time_point> bell_ends_;
+
+    // The SDL loop's own.
+    KeyPairing pairing_;
+    std::vector<PcKeyAction> actions_;
+    std::vector<KeyOutput> outputs_;
+    ScreenPicture shown_;
+    BlinkPhases drawn_phases_;
+    bool redraw_ = true;
+    std::vector<uint32_t> pixels_;
+    const std::chrono::steady_clock::time_point blink_origin_;
+    std::thread story_;
+    int status_ = 0;
+};
+
+}  // namespace kax

@@ -1,0 +1,72 @@
+#pragma once
+// What every program on this system shares: the waiter with its system clock, the tone
+// device with its music clock, standard streams and the printer, and the routing of the
+// event sources to the core. A back end adds its display, bell, keyboard and process; the
+// host starts its own event sources before the back end's and stops them after.
+#include <atomic>
+#include <optional>
+
+#include "backends/audio/audio_tone.hpp"
+#include "backends/posix/posix_printer.hpp"
+#include "backends/posix/posix_streams.hpp"
+#include "platform/event_waiter.hpp"
+#include "platform/key_route.hpp"
+#include "platform/platform.hpp"
+
+namespace kax {
+
+class Host final : public KeyRoute, Process {
+  public:
+    Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // The back end's own parts with the host's; the process is the back end's with the
+    // host's event sources around it.
+    Platform platform(Display& display, Bell& bell, Keyboard& keyboard, Process& process);
+
+    // From now on system ticks, music ticks and delivered keys go to these events; the tone
+    // device starts opening its sound device. A thread that cannot be started throws
+    // std::system_error, and nothing is connected.
+    void connect(CoreEvents& events);
+    // Stops the music clock and closes the sound device (their threads joined); nothing more
+    // goes to the events.
+    void disconnect();
+
+    // KeyRoute: from the back end's keyboard thread to the core, then the story's thread is
+    // woken.
+    void deliver(const KeyEvent& event, const std::optional<Keystroke>& stroke) override;
+    void wake() override { waiter_.notify(); }
+
+    // The back end's event sources stopped, then the host's: nothing reaches the core after.
+    // The program's host calls it before the back end goes.
+    void stop_event_sources() { remove_hooks(); }
+
+    // The program's exit status, to be called once the back end has given everything back:
+    // status_after_output() of the streams.
+    int exit_status(int program_status) const;
+
+    EventWaiter& waiter() { return waiter_; }
+    AudioTone& tone() { return tone_; }
+    PosixStreams& streams() { return streams_; }
+
+  private:
+    // Process: the back end's, with connect() before its hooks and disconnect() after.
+    void take_over() override { backend_->take_over(); }
+    void hand_back() override { backend_->hand_back(); }
+    void install_hooks(CoreEvents& events) override;
+    void remove_hooks() override;
+    MemoryAnswer request_memory(std::size_t bytes) override {
+        return backend_->request_memory(bytes);
+    }
+
+    EventWaiter waiter_;
+    AudioTone tone_;  // wakes the waiter, so declared after it
+    PosixStreams streams_;
+    PosixPrinter printer_;
+    std::atomic<CoreEvents*> events_{nullptr};
+    Process* backend_ = nullptr;  // set by platform()
+    bool hooked_ = false;
+};
+
+}  // namespace kax

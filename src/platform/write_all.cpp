@@ -1,0 +1,23 @@
+#include "platform/write_all.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kax {
+
+int write_all(int fd, std::span<const uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+}  // namespace kax

@@ -1,0 +1,17 @@
+#pragma once
+// Writing to a descriptor until everything is out: the terminal, the streams and the printer
+// all need it.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace kax {
+
+// Writes all bytes to a descriptor, retrying on EINTR; 0 or the errno that stopped it.
+int write_all(int fd, std::span<const uint8_t> bytes);
+
+inline int write_all(int fd, std::string_view text) {
+    return write_all(fd, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+}  // namespace kax

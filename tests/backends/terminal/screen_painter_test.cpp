@@ -1,0 +1,207 @@
+// The painter's output read back through a terminal emulator: cells, colours, cursor.
+#include "backends/terminal/screen_painter.hpp"
+
+#include <gtest/gtest.h>
+
+#include "backends/terminal/ascii_glyphs.hpp"
+#include "e2e/vterm_screen.hpp"
+#include "text/cp437.hpp"
+
+namespace kax {
+namespace {
+
+using test::VtermScreen;
+
+// Every glyph and every attribute somewhere on the grid.
+ScreenPicture every_glyph_and_attribute() {
+    ScreenPicture p;
+    for (int i = 0; i < screen_rows * screen_columns; ++i) {
+        p.cells[static_cast<std::size_t>(i)] =
+            Cell{static_cast<uint8_t>(i % 256), static_cast<uint8_t>((i * 7 + i / 256) % 256)};
+    }
+    return p;
+}
+
+bool shows_blank(uint8_t glyph) {
+    return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF;
+}
+
+bool shows_blank_glyph(char32_t shown) {
+    return shown == 0 || shown == U' ' || shown == U'\u00A0';
+}
+
+// With ascii_only the glyphs show as their ASCII stand-ins.
+void expect_shows(const VtermScreen& vt, const ScreenPicture& p, int rows, int columns,
+                  bool ascii_only = false) {
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= columns; ++c) {
+            const Cell& cell = p.cells[cell_index(r, c)];
+            ASSERT_EQ(vt.background(r, c), pc_palette[(cell.attribute >> 4) & 0x07])
+                << r << "," << c;
+            if (shows_blank(cell.glyph)) {
+                // A blank shows its background alone: any blank will do, in any foreground.
+                ASSERT_TRUE(shows_blank_glyph(vt.glyph(r, c))) << r << "," << c;
+                continue;
+            }
+            const char32_t glyph =
+                ascii_only ? char32_t(cp437_ascii[cell.glyph]) : cp437_to_unicode[cell.glyph];
+            ASSERT_EQ(vt.glyph(r, c), glyph) << r << "," << c;
+            ASSERT_EQ(vt.foreground(r, c), pc_palette[cell.attribute & 0x0F]) << r << "," << c;
+            ASSERT_EQ(vt.cell(r, c).attrs.blink != 0, (cell.attribute & 0x80) != 0)
+                << r << "," << c;
+        }
+    }
+}
+
+TEST(ScreenPainter, WholeGridWithExactColoursAndNoControlBytes) {
+    ScreenPainter painter;
+    const ScreenPicture p = every_glyph_and_attribute();
+    const std::string out = paint(painter, p, TerminalSize{});
+    for (const char ch : out) {
+        const auto b = static_cast<uint8_t>(ch);
+        ASSERT_TRUE(b >= 0x20 || b == 0x1B) << "control byte " << int(b);
+        ASSERT_NE(b, 0x7F);
+    }
+    VtermScreen vt;
+    vt.feed(out);
+    expect_shows(vt, p, screen_rows, screen_columns);
+    EXPECT_FALSE(vt.cursor_visible());
+}
+
+// An 8-bit terminal reads the bytes 0x80-0x9F of UTF-8 as control codes.
+TEST(ScreenPainter, AsciiOnlySendsNoByteAboveTildeAndTheStandIns) {
+    ScreenPainter painter;
+    painter.ascii_only = true;
+    const ScreenPicture p = every_glyph_and_attribute();
+    const std::string out = paint(painter, p, TerminalSize{});
+    for (const char ch : out) {
+        const auto b = static_cast<uint8_t>(ch);
+        ASSERT_TRUE((b >= 0x20 && b <= 0x7E) || b == 0x1B) << "byte " << int(b);
+    }
+    VtermScreen vt;
+    vt.feed(out);
+    expect_shows(vt, p, screen_rows, screen_columns, true);
+}
+
+TEST(ScreenPainter, SendsOnlyWhatChanged) {
+    ScreenPainter painter;
+    VtermScreen vt;
+    ScreenPicture p = every_glyph_and_attribute();
+    vt.feed(paint(painter, p, TerminalSize{}));
+    EXPECT_EQ(paint(painter, p, TerminalSize{}), "");  // nothing changed, nothing sent
+    p.cells[cell_index(3, 10)] = Cell{'X', 0x1E};
+    p.cells[cell_index(25, 80)] = Cell{0xDB, 0x04};
+    const std::string diff = paint(painter, p, TerminalSize{});
+    EXPECT_LT(diff.size(), 120u);
+    vt.feed(diff);
+    expect_shows(vt, p, screen_rows, screen_columns);
+}
+
+TEST(ScreenPainter, CursorShapesAndPositions) {
+    struct CursorCase {
+        Cursor cursor;
+        bool visible;
+        int shape;
+        std::pair<int, int> at;
+    };
+    const CursorCase cases[] = {
+        {{7, 1, true, CursorShape::normal}, true, VTERM_PROP_CURSORSHAPE_UNDERLINE, {7, 1}},
+        {{10, 5, true, CursorShape::tall}, true, VTERM_PROP_CURSORSHAPE_BLOCK, {10, 5}},
+        {{12, 81, true, CursorShape::normal}, true, VTERM_PROP_CURSORSHAPE_UNDERLINE, {12, 80}},
+        {{3, 3, false, CursorShape::normal}, false, 0, {0, 0}},
+    };
+    for (const CursorCase& c : cases) {
+        ScreenPainter painter;
+        VtermScreen vt;
+        ScreenPicture p;
+        p.cursor = c.cursor;
+        vt.feed(paint(painter, p, TerminalSize{}));
+        EXPECT_EQ(vt.cursor_visible(), c.visible) << c.cursor.row << "," << c.cursor.column;
+        if (!c.visible) continue;
+        EXPECT_EQ(vt.cursor_shape(), c.shape);
+        EXPECT_EQ(vt.cursor(), c.at);
+    }
+}
+
+TEST(ScreenPainter, SmallerTerminalShowsWhatFitsWithoutScrolling) {
+    ScreenPainter painter;
+    const ScreenPicture p = every_glyph_and_attribute();
+    VtermScreen vt(20, 60);
+    vt.feed(paint(painter, p, TerminalSize{20, 60}));
+    expect_shows(vt, p, 20, 60);
+    // Grown back: drawn whole again.
+    VtermScreen big;
+    big.feed(paint(painter, p, TerminalSize{}));
+    expect_shows(big, p, screen_rows, screen_columns);
+}
+
+TEST(ScreenPainter, LargerTerminalShowsTheBorderColourAround) {
+    ScreenPainter painter;
+    ScreenPicture p = every_glyph_and_attribute();
+    p.border = 1;
+    VtermScreen vt(30, 100);
+    vt.feed(paint(painter, p, TerminalSize{30, 100}));
+    expect_shows(vt, p, screen_rows, screen_columns);
+    EXPECT_EQ(vt.background(1, 81), pc_palette[1]);
+    EXPECT_EQ(vt.background(25, 100), pc_palette[1]);
+    EXPECT_EQ(vt.background(30, 1), pc_palette[1]);
+}
+
+TEST(ScreenPainter, LinuxConsoleGetsTheSixteenColours) {
+    ScreenPainter painter;
+    painter.mode = ColourMode::ansi16;
+    ScreenPicture p;
+    p.cells[cell_index(1, 1)] = Cell{'R', 0x04};  // red on black
+    p.cells[cell_index(1, 2)] = Cell{'Y', 0x1E};  // yellow on blue
+    VtermScreen vt;
+    vt.feed(paint(painter, p, TerminalSize{}));
+    const VTermScreenCell red = vt.cell(1, 1);
+    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&red.fg));
+    EXPECT_EQ(red.fg.indexed.idx, 1);  // ANSI red
+    EXPECT_FALSE(red.attrs.bold);
+    const VTermScreenCell yellow = vt.cell(1, 2);
+    EXPECT_EQ(yellow.fg.indexed.idx, 3);
+    EXPECT_TRUE(yellow.attrs.bold);       // bright
+    EXPECT_EQ(yellow.bg.indexed.idx, 4);  // ANSI blue
+}
+
+TEST(ScreenPainter, HandBackShowsTheCursorWithPlainColours) {
+    ScreenPainter painter;
+    VtermScreen vt;
+    ScreenPicture p;
+    vt.feed(paint(painter, p, TerminalSize{}));
+    vt.feed(hand_back_sequence(ColourMode::direct));
+    vt.feed("\x1b[1;1Hz");
+    EXPECT_TRUE(vt.cursor_visible());
+    const VTermScreenCell z = vt.cell(1, 1);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&z.fg));
+}
+
+TEST(ScreenPainter, BlankRowEndsAndBlankRowsAreErasedAndReadBackRight) {
+    ScreenPicture p;
+    for (int c = 1; c <= 73; ++c) p.cells[cell_index(1, c)] = Cell{0xB2, 0x04};
+    for (int c = 1; c <= 40; ++c) p.cells[cell_index(2, c)] = Cell{'x', 0x04};
+    p.cells[cell_index(2, 60)] = Cell{'y', 0x04};
+    ScreenPainter painter;
+    VtermScreen vt;
+    const std::string out = paint(painter, p, TerminalSize{});
+    vt.feed(out);
+    expect_shows(vt, p, screen_rows, screen_columns);
+    // The glyphs and little else: no blank is sent cell by cell.
+    EXPECT_LT(out.size(), 73u * 3 + 60 + 150);
+}
+
+TEST(ScreenPainter, ChangesThatShowNothingSendNothing) {
+    ScreenPainter painter;
+    ScreenPicture p;  // blanks in light grey on black
+    paint(painter, p, TerminalSize{});
+    for (Cell& c : p.cells) c.attribute = 0x84;  // red, blinking, still on black
+    EXPECT_EQ(paint(painter, p, TerminalSize{}), "");
+    p.cells[0].attribute = 0x14;  // a blue background does show
+    VtermScreen vt;
+    vt.feed(paint(painter, p, TerminalSize{}));
+    EXPECT_EQ(vt.background(1, 1), pc_palette[1]);
+}
+
+}  // namespace
+}  // namespace kax
