@@ -37,17 +37,32 @@ Parse parse_csi(std::string_view s, std::size_t& used, std::optional<PcKeyAction
         }
         return Parse::complete;
     }
+    // urxvt's Shift+key ends in '$', which would otherwise carry on the sequence.
+    const std::size_t digits = s.find_first_not_of("0123456789");
+    if (digits != std::string_view::npos && digits > 0 && s[digits] == urxvt_shift_final) {
+        used = digits + 1;
+        const int number = escape_number(read_escape_params(s.substr(0, digits)), 0).value_or(0);
+        if (const std::optional<PcKey> k = key_of_tilde(number))
+            key = named(*k, *urxvt_tilde_modifiers(urxvt_shift_final));
+        return Parse::complete;
+    }
     const CsiSequence csi = scan_csi(s);
     if (csi.scan == CsiScan::unfinished) return Parse::incomplete;
     if (csi.scan == CsiScan::invalid) return Parse::invalid;
     used = csi.length;
     const EscapeParams p = read_escape_params(csi.parameters);
     const int modifiers = escape_number(p, 1).value_or(1);
-    if (csi.final_byte == '~') {
+    const std::optional<int> urxvt_modifiers = urxvt_tilde_modifiers(csi.final_byte);
+    if (const WholeSequenceKey* st = st_editing_key(csi.parameters, csi.final_byte)) {
+        key = named(st->key, st->modifiers);
+    } else if (csi.final_byte == '~' || urxvt_modifiers) {
         if (const std::optional<PcKey> k = key_of_tilde(escape_number(p, 0).value_or(0)))
-            key = named(*k, modifiers);
-    } else if (csi.final_byte == 'Z') {
-        key = named(PcKey::tab, 1 + modifier_shift);  // Shift+Tab
+            key = named(*k, urxvt_modifiers.value_or(modifiers));
+    } else if (csi.final_byte == back_tab_final) {
+        key = named(PcKey::tab, 1);
+        make_back_tab(*key);
+    } else if (const std::optional<PcKey> k = urxvt_cursor_key(csi.final_byte)) {
+        key = named(*k, 1 + modifier_shift);
     } else if (const std::optional<PcKey> k = key_of_final(csi.final_byte)) {
         key = named(*k, modifiers);
     }
@@ -71,6 +86,8 @@ Parse parse_escape(std::string_view s, InputCharset charset, std::size_t& used,
         if (s.size() < 3) return Parse::incomplete;
         used = 3;
         if (const std::optional<PcKey> k = key_of_final(s[2])) key = named(*k, 1);
+        if (const std::optional<PcKey> k = urxvt_cursor_key(s[2]))
+            key = named(*k, 1 + modifier_ctrl);
         return Parse::complete;
     }
     // Alt with a key: ESC and the key's own bytes.

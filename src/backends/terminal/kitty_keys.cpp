@@ -158,9 +158,8 @@ std::optional<PcKeyAction> action_of(std::string_view body) {
         const std::optional<PcKey> key = key_of_tilde(number.value_or(0));
         if (!key) return std::nullopt;
         a.key = *key;
-    } else if (final_byte == 'Z') {
-        a.key = PcKey::tab;
-        a.held.shift = true;  // Shift+Tab from before the push
+    } else if (final_byte == back_tab_final) {
+        make_back_tab(a);  // from before the push
     } else if (final_byte == 'E') {
         a.key = PcKey::other;  // the keypad's middle key without Num Lock
     } else if (const std::optional<PcKey> key = key_of_final(final_byte)) {

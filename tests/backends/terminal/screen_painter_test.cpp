@@ -71,7 +71,7 @@ TEST(ScreenPainter, WholeGridWithExactColoursAndNoControlBytes) {
 // An 8-bit terminal reads the bytes 0x80-0x9F of UTF-8 as control codes.
 TEST(ScreenPainter, AsciiOnlySendsNoByteAboveTildeAndTheStandIns) {
     ScreenPainter painter;
-    painter.ascii_only = true;
+    painter.terminal.ascii_only = true;
     const ScreenPicture p = every_glyph_and_attribute();
     const std::string out = paint(painter, p, TerminalSize{});
     for (const char ch : out) {
@@ -149,7 +149,9 @@ TEST(ScreenPainter, LargerTerminalShowsTheBorderColourAround) {
 
 TEST(ScreenPainter, LinuxConsoleGetsTheSixteenColours) {
     ScreenPainter painter;
-    painter.mode = ColourMode::ansi16;
+    painter.terminal.colour = ColourMode::ansi16;
+    painter.terminal.bright_by_bold = true;
+    painter.terminal.cursor_form = CursorForm::linux_console;
     ScreenPicture p;
     p.cells[cell_index(1, 1)] = Cell{'R', 0x04};  // red on black
     p.cells[cell_index(1, 2)] = Cell{'Y', 0x1E};  // yellow on blue
@@ -170,7 +172,7 @@ TEST(ScreenPainter, HandBackShowsTheCursorWithPlainColours) {
     VtermScreen vt;
     ScreenPicture p;
     vt.feed(paint(painter, p, TerminalSize{}));
-    vt.feed(hand_back_sequence(ColourMode::direct));
+    vt.feed(hand_back_sequence(TerminalTraits{}));
     vt.feed("\x1b[1;1Hz");
     EXPECT_TRUE(vt.cursor_visible());
     const VTermScreenCell z = vt.cell(1, 1);
