@@ -13,8 +13,10 @@ WINDOW_PACKAGES := zlib1g-dev console-data
 # the end-to-end test in a real kitty runs it there too (software GL, a monospace font).
 XVFB_PACKAGES := xvfb xdotool x11-xkb-utils x11-xserver-utils libx11-dev
 KITTY_PACKAGES := kitty libgl1 fonts-dejavu-core
+# The real terminals the game is played in end to end, under Xvfb as kitty is.
+TERMINAL_PACKAGES := xterm stterm rxvt-unicode mlterm screen
 TEST_PACKAGES := libgtest-dev libgmock-dev libvterm-dev tmux $(WINDOW_PACKAGES) $(XVFB_PACKAGES) \
-  $(KITTY_PACKAGES)
+  $(KITTY_PACKAGES) $(TERMINAL_PACKAGES)
 BENCH_PACKAGES := libbenchmark-dev python3 libncurses-dev $(WINDOW_PACKAGES) $(XVFB_PACKAGES)
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
