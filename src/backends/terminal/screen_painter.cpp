@@ -129,12 +129,22 @@ uint8_t border_attribute(uint8_t border) {
     return static_cast<uint8_t>((border & background_mask) << background_shift);
 }
 
+// CUP, in its short forms where the row or the column is the first.
 void append_move(std::string& out, int row, int column) {
     out += "\x1b[";
-    append_number(out, row);
-    out += ';';
-    append_number(out, column);
+    if (row != 1 || column != 1) append_number(out, row);
+    if (column != 1) {
+        out += ';';
+        append_number(out, column);
+    }
     out += 'H';
+}
+
+// CUF: on along the row.
+void append_forward(std::string& out, int columns) {
+    out += "\x1b[";
+    if (columns != 1) append_number(out, columns);
+    out += 'C';
 }
 
 // Latin-1 letters and signs that East Asian terminals may draw two columns wide.
@@ -258,10 +268,25 @@ int blank_tail(const RowPlan& row) {
     return tail;
 }
 
+bool moves_forward(const Pen& pen, int row, int column) {
+    return pen.row == row && pen.column > 0 && column > pen.column;
+}
+
 void move_pen(std::string& out, Pen& pen, int row, int column) {
-    if (pen.row != row || pen.column != column) append_move(out, row, column);
+    if (moves_forward(pen, row, column)) {
+        append_forward(out, column - pen.column);
+    } else if (pen.row != row || pen.column != column) {
+        append_move(out, row, column);
+    }
     pen.row = row;
     pen.column = column;
+}
+
+std::size_t move_bytes(const Pen& pen, int row, int column) {
+    std::string move;
+    Pen moved = pen;
+    move_pen(move, moved, row, column);
+    return move.size();
 }
 
 void set_pen_attribute(std::string& out, Pen& pen, const TerminalTraits& terminal,
@@ -285,8 +310,7 @@ bool cheaper_to_write_through(const RowPlan& row, const Pen& pen, const Terminal
         if (!pen_fits(pen, row.cells[c - 1])) return false;
         bytes += glyph_bytes(row.cells[c - 1].glyph, terminal);
     }
-    const std::size_t move_bytes = 4 + std::to_string(r).size() + std::to_string(target).size();
-    return bytes < move_bytes;
+    return bytes < move_bytes(pen, r, target);
 }
 
 void advance_pen(Pen& pen, int column, const RowPlan& row) {
@@ -321,6 +345,16 @@ void paint_row(std::string& out, Pen& pen, const TerminalTraits& terminal, int r
     }
 }
 
+// Blanks from the pen to the end of the row: an erase where it takes the pen's colour,
+// else spaces.
+void blank_to_end(std::string& out, const TerminalTraits& terminal, int from, int columns) {
+    if (terminal.background_erase) {
+        out += erase_line_right;
+    } else {
+        out.append(static_cast<std::size_t>(columns - from + 1), ' ');
+    }
+}
+
 // Fills what lies right of and below the grid with the border colour.
 void draw_margin(std::string& out, Pen& pen, const TerminalTraits& terminal, uint8_t border,
                  TerminalSize size) {
@@ -329,37 +363,43 @@ void draw_margin(std::string& out, Pen& pen, const TerminalTraits& terminal, uin
     if (size.columns > screen_columns) {
         for (int r = 1; r <= std::min(size.rows, screen_rows); ++r) {
             append_move(out, r, screen_columns + 1);
-            out += erase_line_right;
+            blank_to_end(out, terminal, screen_columns + 1, size.columns);
         }
     }
     if (size.rows > screen_rows) {
         append_move(out, screen_rows + 1, 1);
-        out += erase_screen_below;
+        if (terminal.background_erase) {
+            out += erase_screen_below;
+        } else {
+            for (int r = screen_rows + 1; r <= size.rows; ++r) {
+                if (r > screen_rows + 1) append_move(out, r, 1);
+                blank_to_end(out, terminal, 1, size.columns);
+            }
+        }
     }
     pen.row = 0;
+}
+
+// Drawing the whole grid where an erase takes the current colour: the whole terminal is
+// erased in the colours of the grid's first cell, and only what differs from that blank
+// screen is drawn. What the terminal shows after the erase.
+ScreenPicture erase_whole(std::string& out, Pen& pen, const TerminalTraits& terminal,
+                          const ScreenPicture& picture) {
+    ScreenPicture erased;
+    // In the first cell's colours: a blank's foreground shows nothing, but what the terminal
+    // draws there later (a cursor, say) takes it.
+    const auto blank = static_cast<uint8_t>(picture.cells[0].attribute & ~blink_bit);
+    for (Cell& c : erased.cells) c = Cell{' ', blank};
+    erased.border = picture.border;
+    move_pen(out, pen, 1, 1);
+    set_pen_attribute(out, pen, terminal, blank);
+    out += erase_screen_below;
+    return erased;
 }
 
 }  // namespace
 
 namespace {
-
-// Drawing the whole grid: when every row from this one down is blank on one background,
-// one erase below paints them all (and what lies below and right, where that shows the same).
-bool erase_rest(std::string& out, Pen& pen, const TerminalTraits& terminal,
-                const ScreenPicture& picture, int row, int rows, TerminalSize size) {
-    const Cell& first = picture.cells[cell_index(row, 1)];
-    for (int i = cell_index(row, 1); i < cell_index(rows + 1, 1); ++i) {
-        if (!looks_alike(picture.cells[static_cast<std::size_t>(i)], first)) return false;
-    }
-    if (!is_blank(first.glyph)) return false;
-    const bool margin = size.columns > screen_columns || size.rows > screen_rows;
-    if (margin && background_of(first.attribute) != (picture.border & background_mask))
-        return false;
-    move_pen(out, pen, row, 1);
-    set_pen(out, pen, terminal, first);
-    out += erase_screen_below;
-    return true;
-}
 
 bool looks_alike_everywhere(const ScreenPicture& a, const ScreenPicture& b) {
     if (!(a.cursor == b.cursor) || a.border != b.border) return false;
@@ -405,16 +445,22 @@ std::string paint(ScreenPainter& painter, const ScreenPicture& given, TerminalSi
     Pen pen;
     if (!whole) pen.colours = PenColours::reset;
     const TerminalTraits& terminal = painter.terminal;
-    if (whole) draw_margin(out, pen, terminal, picture.border, size);
+    // What the terminal shows before the rows are drawn; none: unknown, every cell is drawn.
+    std::optional<ScreenPicture> erased;
+    if (whole && terminal.background_erase) erased = erase_whole(out, pen, terminal, picture);
+    const bool margin_erased =
+        erased && background_of(erased->cells[0].attribute) == (picture.border & background_mask);
+    if (whole && !margin_erased) draw_margin(out, pen, terminal, picture.border, size);
+    const ScreenPicture* before = whole ? (erased ? &*erased : nullptr) : &*painter.drawn;
     for (int r = 1; r <= rows; ++r) {
-        if (whole && erase_rest(out, pen, terminal, picture, r, rows, size)) break;
         const Cell* cells = &picture.cells[cell_index(r, 1)];
         // Erasing also paints what lies right of the grid: only where that shows the
         // same colour (or there is nothing right of the grid).
         const bool may_erase_tail =
-            size.columns <= screen_columns ||
-            background_of(cells[columns - 1].attribute) == (picture.border & background_mask);
-        const Cell* drawn = whole ? nullptr : &painter.drawn->cells[cell_index(r, 1)];
+            terminal.background_erase &&
+            (size.columns <= screen_columns ||
+             background_of(cells[columns - 1].attribute) == (picture.border & background_mask));
+        const Cell* drawn = before ? &before->cells[cell_index(r, 1)] : nullptr;
         const RowPlan row{cells, drawn, columns, size.columns, may_erase_tail};
         paint_row(out, pen, terminal, r, row);
     }

@@ -24,10 +24,14 @@ TerminalTraits traits_of_environment(const char* term, bool inside_tmux, bool ei
         t.cursor_form = CursorForm::linux_console;
         t.keyboard_query = t.cursor_shape_query = false;
     }
-    // GNU screen drops 24-bit SGR and shows the text of a DECRQSS; tmux, which also calls
-    // itself screen, passes 24-bit colour on and is told apart by TMUX.
+    // GNU screen drops 24-bit SGR, erases in the default colours and shows the text of a
+    // DECRQSS; tmux, which also calls itself screen, does none of that and is told apart
+    // by TMUX.
     const bool gnu_screen = name.starts_with("screen") && !inside_tmux;
-    if (gnu_screen) t.colour = ColourMode::ansi16;
+    if (gnu_screen) {
+        t.colour = ColourMode::ansi16;
+        t.background_erase = false;
+    }
     if (name.starts_with("screen") || name.starts_with("tmux")) t.cursor_shape_query = false;
     // st reads the keyboard-flags query as "restore cursor".
     if (name.starts_with("st")) t.keyboard_query = false;

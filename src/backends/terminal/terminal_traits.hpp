@@ -35,6 +35,7 @@ struct TerminalTraits {
     bool keyboard_query = true;      // may be asked for its kitty keyboard flags
     bool cursor_shape_query = true;  // may be asked for its cursor shape (DECRQSS)
     bool blink_by_timer = false;     // does not show SGR 5: blinking cells are redrawn
+    bool background_erase = true;    // erases in the current background colour (BCE)
     bool ascii_only = false;         // an 8-bit character set: ASCII stand-ins, no byte > 0x7E
     bool ambiguous_wide = false;     // draws the box, shade and block characters two wide
     bool kitty_keyboard = false;     // answered the keyboard flags query
