@@ -8,28 +8,34 @@ namespace {
 
 thread_local bool quiet_thread = false;
 
-// The library's log output before the filter took its place, for the other threads.
+// The library's log output before the filter took its place, for the other threads. The
+// filter takes no data of its own: a thread that logs as it is installed may see the new
+// function with the old data.
 struct LogRoute {
     SDL_LogOutputFunction previous = nullptr;
     void* previous_data = nullptr;
 };
 
-void filtered_log(void* route, int category, SDL_LogPriority priority, const char* message) {
-    const auto* r = static_cast<const LogRoute*>(route);
-    if (quiet_thread || r->previous == nullptr) return;
-    r->previous(r->previous_data, category, priority, message);
+LogRoute& log_route() {
+    static LogRoute route;
+    return route;
+}
+
+void filtered_log(void*, int category, SDL_LogPriority priority, const char* message) {
+    const LogRoute& route = log_route();
+    if (quiet_thread || route.previous == nullptr) return;
+    route.previous(route.previous_data, category, priority, message);
 }
 
 // Installed once for the process, the first time the library is loaded; under the
 // library's mutex, as every call for the tone device is.
 void filter_log_output(const SoundCalls& sdl) {
-    static LogRoute route;
     SDL_LogOutputFunction current = nullptr;
     void* data = nullptr;
     sdl.log_output(&current, &data);
     if (current == &filtered_log) return;
-    route = {current, data};
-    sdl.set_log_output(&filtered_log, &route);
+    log_route() = {current, data};
+    sdl.set_log_output(&filtered_log, nullptr);
 }
 
 // ALSA's own error reports (a card that is not there, a plugin missing) go through this
