@@ -29,7 +29,7 @@ namespace {
 
 // Passes every call on to the real device and notes it with the music tick it came in.
 struct RecordingTone final : ToneDevice {
-    explicit RecordingTone(AudioTone& real) : real(real) {}
+    explicit RecordingTone(ToneDevice& real) : real(real) {}
     void tone_start(double hz) override {
         note(hz);
         real.tone_start(hz);
@@ -53,7 +53,7 @@ struct RecordingTone final : ToneDevice {
         std::lock_guard guard(mutex);
         events.push_back({tick.load(), hz});
     }
-    AudioTone& real;
+    ToneDevice& real;
     std::atomic<uint64_t> tick{0};
     std::mutex mutex;
     std::vector<ToneEvent> events;
