@@ -187,6 +187,8 @@ def main():
         page_bytes.append(bytes_drawn)
         rss.append(peak)
     ncurses_rss = ncurses_peak_memory_mb()
+    # With a sound device the sound library is loaded while the title is drawn.
+    rss_with_sound = peak_memory_mb(KAX, pages_and_the_rest, {"SDL_AUDIODRIVER": "dummy"})[0]
 
     # A million refused lines (2 MB of ","): the rows and "Redo from start" go to the output
     # stream as fast as the game makes them.
@@ -228,6 +230,7 @@ def main():
     report("the same with a sound device: wake-ups", idle_with_sound[1], "/s", "0",
            idle_with_sound[1] == 0)
     report("peak memory, the program's own", max(rss), "MB", "<= 6 MB", max(rss) <= 6)
+    report("the same with a sound device", rss_with_sound, "MB", "reported", True)
     print(f"  (the ncurses program's own peak {ncurses_rss:.1f} MB)")
     over = statistics.median(redirected) / STORY_MINIMUM_SECONDS - 1
     report("whole run, redirected streams", statistics.median(redirected) * 1000, "ms",
