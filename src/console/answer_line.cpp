@@ -96,7 +96,7 @@ void step_left(Runtime& rt, AnswerLine& line) {
 
 void step_right(Runtime& rt, AnswerLine& line) {
     if (line.position >= line.text.size()) {
-        apply_bytes(rt, line, " ");
+        apply_bytes(rt, line, " ", Overflow::drop_whole);
         return;
     }
     const auto byte = static_cast<uint8_t>(line.text[line.position++]);
@@ -173,17 +173,18 @@ AnswerLine begin_line(Runtime& rt) {
 void apply_pending(Runtime& rt, AnswerLine& line) {
     if (line.pending.empty()) return;
     const std::string group = std::exchange(line.pending, {});
-    apply_bytes(rt, line, group);
+    apply_bytes(rt, line, group, Overflow::keep_prefix);
 }
 
-// Bytes that would pass the limit are refused with the bell; those before them are taken,
-// so the line always holds a beginning of what was typed, never a splice of it.
-void apply_bytes(Runtime& rt, AnswerLine& line, std::string_view bytes) {
+// A burst keeps the bytes before the first one that would pass the limit, so the line
+// always holds a beginning of what was typed, never a splice of it.
+void apply_bytes(Runtime& rt, AnswerLine& line, std::string_view bytes, Overflow overflow) {
     const std::size_t length = line.text.size();
     const std::size_t at = line.position;
     // Overwriting lengthens the line only past its end: room up to the limit from `at`.
     const std::size_t room = answer_limit - (line.insert ? length : at);
-    const std::string_view taken = bytes.substr(0, room);
+    const bool dropped = bytes.size() > room && overflow == Overflow::drop_whole;
+    const std::string_view taken = dropped ? std::string_view{} : bytes.substr(0, room);
     if (!taken.empty()) {
         if (line.insert) {
             line.text.insert(at, taken);
@@ -243,7 +244,8 @@ void handle_keystroke(Runtime& rt, AnswerLine& line, KeyRule rule, uint8_t chara
             line.insert = !line.insert;
             return;
         case EditAction::tab:
-            return apply_bytes(rt, line, std::string(tab_width - line.position % tab_width, ' '));
+            return apply_bytes(rt, line, std::string(tab_width - line.position % tab_width, ' '),
+                               Overflow::drop_whole);
         case EditAction::key_line:
             return toggle_key_line(rt);
         case EditAction::break_key:
