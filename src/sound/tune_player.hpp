@@ -1,5 +1,5 @@
 #pragma once
-// The tune player's side of the tone queue, and the story's way into it.
+// The tune player, on the music clock, and the story's way into its tone queue.
 #include "core/sound_state.hpp"
 
 namespace kax {
@@ -18,5 +18,12 @@ bool foreground_wait_over(const SoundState& sound);
 void start_tune_player(Runtime& rt);
 // Empties the queue and zeroes the counters: a fresh tune buffer.
 void reset_tone_queue(SoundState& sound);
+
+// The tune player runs: from its start until a tick finds the queue empty.
+bool tune_playing(const Runtime& rt);
+// Stops the tune player at once: the queue emptied, the tone silent, the music clock stopped.
+void stop_tune(Runtime& rt);
+// One step of the tune player, on every music clock tick.
+void tune_player_step(Runtime& rt);
 
 }  // namespace kax
