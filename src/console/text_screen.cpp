@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/control_codes.hpp"
 #include "console/streams.hpp"
 #include "core/endings.hpp"
 #include "core/messages.hpp"
@@ -15,20 +16,6 @@ constexpr uint8_t blank_glyph = 0x20;
 constexpr uint8_t blink_bit = 0x80;
 constexpr int key_label_width = 8;
 constexpr int key_label_count = 10;
-constexpr int tab_width = 8;
-
-enum : uint8_t {
-    bell_code = 0x07,
-    tab_code = 0x09,
-    line_feed_code = 0x0A,
-    home_code = 0x0B,
-    form_feed_code = 0x0C,
-    carriage_return_code = 0x0D,
-    cursor_right_code = 0x1C,
-    cursor_left_code = 0x1D,
-    cursor_up_code = 0x1E,
-    cursor_down_code = 0x1F,
-};
 
 Cell& cell_at(TextScreen& s, int row, int column) {
     return s.picture.cells[cell_index(row, column)];
@@ -87,10 +74,6 @@ void write_glyph(Runtime& rt, uint8_t glyph) {
     Cursor& c = cursor(rt);
     cell_at(rt.screen, c.row, c.column) = Cell{glyph, rt.screen.attribute};
     ++c.column;
-}
-
-bool is_tab_stop(int column) {
-    return column > 1 && column % tab_width == 1;
 }
 
 void cursor_right(Cursor& c) {
@@ -256,10 +239,13 @@ void put_char(Runtime& rt, uint8_t byte) {
         case bell_code:
             ring_bell(rt);
             return;
-        case tab_code:
-            do write_glyph(rt, blank_glyph);
-            while (!is_tab_stop(cursor(rt).column));
+        case tab_code: {
+            // At the pending-wrap position the spaces start on the next row.
+            const int column = c.column == pending_wrap_column ? 1 : c.column;
+            const int spaces = spaces_to_tab_stop(static_cast<std::size_t>(column - 1));
+            for (int n = 0; n < spaces; ++n) write_glyph(rt, blank_glyph);
             return;
+        }
         case line_feed_code:
         case carriage_return_code:
             new_line(rt);
