@@ -7,13 +7,13 @@
 #include "core/endings.hpp"
 #include "core/messages.hpp"
 #include "core/waits.hpp"
+#include "platform/pc_display.hpp"
 
 namespace kax {
 
 namespace {
 
 constexpr uint8_t blank_glyph = 0x20;
-constexpr uint8_t blink_bit = 0x80;
 constexpr int key_label_width = 8;
 constexpr int key_label_count = 10;
 
@@ -118,10 +118,9 @@ bool fits_in_one_step(const Runtime& rt, std::string_view text) {
 
 }  // namespace
 
+// Foreground 16-31 is colour foreground - 16, blinking; background 8-15 shows as 0-7.
 uint8_t attribute_for(int foreground, int background) {
-    uint8_t attribute = static_cast<uint8_t>((background % 8) * 16 + foreground % 16);
-    if (foreground >= 16) attribute |= blink_bit;
-    return attribute;
+    return attribute_of(foreground, background, foreground >= 16);
 }
 
 void screen_open(Runtime& rt) {
