@@ -13,7 +13,7 @@ namespace kax {
 
 namespace {
 
-constexpr uint8_t dropped_byte = 0x00;         // standard output never gets a NUL
+constexpr uint8_t nul_byte = 0x00;             // standard output never gets one
 constexpr uint8_t stream_nul_character = 254;  // a NUL of standard input is typed as this
 
 void advance_stream_column(StreamState& s, uint8_t byte) {
@@ -36,7 +36,7 @@ void advance_stream_column(StreamState& s, uint8_t byte) {
 }  // namespace
 
 void write_stream_byte(Runtime& rt, uint8_t byte) {
-    if (byte == dropped_byte) return;
+    if (byte == nul_byte) return;
     advance_stream_column(rt.streams, byte);
     DeviceStatus status;
     if (byte == carriage_return_code || byte == line_feed_code) {
@@ -59,7 +59,7 @@ std::optional<Keystroke> read_stream_key(Runtime& rt) {
             if (after_cr) continue;
             return typed(carriage_return_code);
         }
-        return typed(*byte == 0 ? stream_nul_character : *byte);
+        return typed(*byte == nul_byte ? stream_nul_character : *byte);
     }
 }
 

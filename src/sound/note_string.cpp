@@ -33,7 +33,7 @@ constexpr bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The reader seen a command character or a number at a time, blanks skipped, letters in
+// The note string a command character or a number at a time: blanks skipped, letters in
 // upper case.
 struct NoteScanner {
     NoteReader& r;
