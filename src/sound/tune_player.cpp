@@ -13,6 +13,23 @@ void note_foreground_point(SoundState& s) {
     if (s.notes_waiting.load() <= 1 && s.ticks_left.load() <= 1) s.last_note_reached = true;
 }
 
+// The head entry of the queue starts in this tick, with its tone or its silence; false
+// when the queue is empty.
+bool start_next_entry(SoundState& s, ToneDevice& tone) {
+    const std::optional<ToneEntry> entry = s.queue.pop();
+    if (!entry) return false;
+    if (entry->kind == EntryKind::note) {
+        s.notes_waiting.fetch_sub(1);
+        tone.tone_start(entry->hz);
+        s.sounding = true;
+    } else if (s.sounding) {
+        tone.tone_stop();
+        s.sounding = false;
+    }
+    s.ticks_left = entry->duration;
+    return true;
+}
+
 }  // namespace
 
 bool queue_entry(SoundState& s, const ToneEntry& entry) {
@@ -69,26 +86,14 @@ void tune_player_step(Runtime& rt) {
     if (!s.playing.load()) return;  // a tick still on its way after stop_tune
     uint32_t left = s.ticks_left.load();
     if (left > 0) s.ticks_left = --left;
-    if (left == 0) {
-        const std::optional<ToneEntry> entry = s.queue.pop();
-        if (!entry) {
-            if (s.sounding) tone.tone_stop();
-            s.sounding = false;
-            // Under the lock, so a play_tune that follows sees the clock stopped before it
-            // starts it again.
-            tone.music_clock_stop();
-            s.playing = false;
-            return;
-        }
-        if (entry->kind == EntryKind::note) {
-            s.notes_waiting.fetch_sub(1);
-            tone.tone_start(entry->hz);
-            s.sounding = true;
-        } else if (s.sounding) {
-            tone.tone_stop();
-            s.sounding = false;
-        }
-        s.ticks_left = entry->duration;
+    if (left == 0 && !start_next_entry(s, tone)) {
+        if (s.sounding) tone.tone_stop();
+        s.sounding = false;
+        // Under the lock, so a play_tune that follows sees the clock stopped before it
+        // starts it again.
+        tone.music_clock_stop();
+        s.playing = false;
+        return;
     }
     note_foreground_point(s);
 }
