@@ -1,4 +1,4 @@
-#include "backends/window/raster.hpp"
+#include "platform/raster.hpp"
 
 #include <algorithm>
 #include <cassert>

@@ -6,9 +6,9 @@
 #include <optional>
 #include <span>
 
-#include "backends/window/psf_font.hpp"
 #include "platform/display.hpp"
 #include "platform/pc_display.hpp"
+#include "platform/psf_font.hpp"
 
 namespace kax {
 
