@@ -23,6 +23,7 @@
 #include "hosts/host.hpp"
 #include "platform/event_waiter.hpp"
 #include "sound/sound.hpp"
+#include "sound/tune_player.hpp"
 
 namespace kax {
 namespace {
