@@ -1,7 +1,7 @@
 // The reference of the terminal benchmark: an ncurses program drawing the title page as kax
 // draws it (the same rows, red on black, from the top left, the cursor hidden), then waiting
-// for a key as the title does; each key then shows the next of the pages 1-3 as kax does
-// (the briefing, the weapons below it, the problems on a cleared screen).
+// for a key as the title does. With --pages each key then shows the next of the pages 1-3 as
+// kax does (the briefing, the weapons below it, the problems on a cleared screen).
 #include <curses.h>
 
 #include <clocale>
@@ -10,7 +10,7 @@
 #include "story/rows.hpp"
 #include "text/cp437.hpp"
 
-int main() {
+int main(int argc, char** argv) {
     using namespace kax::rows;
     const std::string* const title[] = {
         &shade_dark,  &shade_medium,  &shade_light, &frame_top,    &credit_maker,
@@ -32,6 +32,10 @@ int main() {
         getch();
     };
     draw(0, title);
+    if (argc < 2 || std::string(argv[1]) != "--pages") {
+        endwin();
+        return 0;
+    }
     const std::string* const briefing_page[] = {&shade_dark, &shade_medium, &shade_light,
                                                 &briefing,   &shade_light,  &shade_medium,
                                                 &shade_dark, &spacer};

@@ -21,10 +21,6 @@ constexpr std::string_view sgr_reset = "\x1b[0m";
 constexpr std::string_view erase_line_right = "\x1b[K";
 constexpr std::string_view erase_screen_below = "\x1b[J";
 
-constexpr uint8_t blink_bit = 0x80;
-constexpr int foreground_mask = 0x0F;
-constexpr int background_shift = 4;
-constexpr int background_mask = 0x07;
 constexpr int bright_bit = 0x08;
 
 // PC colour number -> ANSI colour number (the PC counts blue first, ANSI red first).
@@ -111,22 +107,20 @@ enum class PenColours : uint8_t {
 // that differ, except where bold stands for bright (bold is reset with everything else).
 void append_sgr(std::string& out, const TerminalTraits& terminal, PenColours colours, uint8_t from,
                 uint8_t attribute) {
-    const int fg = attribute & foreground_mask;
-    const int bg = (attribute >> background_shift) & background_mask;
-    const bool blink = (attribute & blink_bit) != 0;
+    const int fg = foreground_of(attribute);
+    const int bg = background_of(attribute);
+    const bool blink = blinking(attribute);
     const bool whole = colours != PenColours::attribute || terminal.bright_by_bold;
     SgrWriter sgr(out);
     if (colours == PenColours::unknown || (whole && colours == PenColours::attribute)) sgr.add({0});
-    if (whole || fg != (from & foreground_mask)) add_foreground(sgr, terminal, fg);
-    if (whole || bg != ((from >> background_shift) & background_mask))
-        add_background(sgr, terminal, bg);
-    if (whole ? blink : blink != ((from & blink_bit) != 0))
-        sgr.add({blink ? sgr_blink : sgr_blink_off});
+    if (whole || fg != foreground_of(from)) add_foreground(sgr, terminal, fg);
+    if (whole || bg != background_of(from)) add_background(sgr, terminal, bg);
+    if (whole ? blink : blink != blinking(from)) sgr.add({blink ? sgr_blink : sgr_blink_off});
 }
 
 // The attribute whose background is the border colour, for the margin.
 uint8_t border_attribute(uint8_t border) {
-    return static_cast<uint8_t>((border & background_mask) << background_shift);
+    return attribute_of(0, border, false);
 }
 
 // CUP, in its short forms where the row or the column is the first.
@@ -215,10 +209,6 @@ struct Pen {
 // Glyphs that show nothing but their background.
 bool is_blank(uint8_t glyph) {
     return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF;
-}
-
-int background_of(uint8_t attribute) {
-    return (attribute >> background_shift) & background_mask;
 }
 
 // Two cells look alike when they are the same, or both blank on the same background:
@@ -388,7 +378,7 @@ ScreenPicture erase_whole(std::string& out, Pen& pen, const TerminalTraits& term
     ScreenPicture erased;
     // In the first cell's colours: a blank's foreground shows nothing, but what the terminal
     // draws there later (a cursor, say) takes it.
-    const auto blank = static_cast<uint8_t>(picture.cells[0].attribute & ~blink_bit);
+    const auto blank = static_cast<uint8_t>(picture.cells[0].attribute & ~blink_attribute_bit);
     for (Cell& c : erased.cells) c = Cell{' ', blank};
     erased.border = picture.border;
     move_pen(out, pen, 1, 1);
@@ -414,19 +404,14 @@ bool looks_alike_everywhere(const ScreenPicture& a, const ScreenPicture& b) {
 ScreenPicture blink_drawn(const ScreenPicture& picture, bool hidden) {
     ScreenPicture out = picture;
     for (Cell& c : out.cells) {
-        if ((c.attribute & blink_bit) == 0) continue;
-        c.attribute &= static_cast<uint8_t>(~blink_bit);
+        if (!blinking(c.attribute)) continue;
+        c.attribute &= static_cast<uint8_t>(~blink_attribute_bit);
         if (hidden) c.glyph = ' ';
     }
     return out;
 }
 
 }  // namespace
-
-bool picture_blinks(const ScreenPicture& picture) {
-    return std::any_of(picture.cells.begin(), picture.cells.end(),
-                       [](const Cell& c) { return (c.attribute & blink_bit) != 0; });
-}
 
 std::string paint(ScreenPainter& painter, const ScreenPicture& given, TerminalSize size) {
     std::optional<ScreenPicture> blink;
@@ -448,8 +433,9 @@ std::string paint(ScreenPainter& painter, const ScreenPicture& given, TerminalSi
     // What the terminal shows before the rows are drawn; none: unknown, every cell is drawn.
     std::optional<ScreenPicture> erased;
     if (whole && terminal.background_erase) erased = erase_whole(out, pen, terminal, picture);
+    const int border_background = picture.border & background_colour_mask;
     const bool margin_erased =
-        erased && background_of(erased->cells[0].attribute) == (picture.border & background_mask);
+        erased && background_of(erased->cells[0].attribute) == border_background;
     if (whole && !margin_erased) draw_margin(out, pen, terminal, picture.border, size);
     const ScreenPicture* before = whole ? (erased ? &*erased : nullptr) : &*painter.drawn;
     for (int r = 1; r <= rows; ++r) {
@@ -459,7 +445,7 @@ std::string paint(ScreenPainter& painter, const ScreenPicture& given, TerminalSi
         const bool may_erase_tail =
             terminal.background_erase &&
             (size.columns <= screen_columns ||
-             background_of(cells[columns - 1].attribute) == (picture.border & background_mask));
+             background_of(cells[columns - 1].attribute) == border_background);
         const Cell* drawn = before ? &before->cells[cell_index(r, 1)] : nullptr;
         const RowPlan row{cells, drawn, columns, size.columns, may_erase_tail};
         paint_row(out, pen, terminal, r, row);
