@@ -15,8 +15,10 @@ XVFB_PACKAGES := xvfb xdotool x11-xkb-utils x11-xserver-utils libx11-dev
 KITTY_PACKAGES := kitty libgl1 fonts-dejavu-core
 # The real terminals the game is played in end to end, under Xvfb as kitty is.
 TERMINAL_PACKAGES := xterm stterm rxvt-unicode mlterm screen
+# A locale made by the tests with localedef from Debian's locale sources.
+LOCALE_PACKAGES := locales
 TEST_PACKAGES := libgtest-dev libgmock-dev libvterm-dev tmux $(WINDOW_PACKAGES) $(XVFB_PACKAGES) \
-  $(KITTY_PACKAGES) $(TERMINAL_PACKAGES)
+  $(KITTY_PACKAGES) $(TERMINAL_PACKAGES) $(LOCALE_PACKAGES)
 BENCH_PACKAGES := libbenchmark-dev python3 libncurses-dev $(WINDOW_PACKAGES) $(XVFB_PACKAGES)
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
