@@ -2,8 +2,6 @@
 // game's exact colours in the window's pixels, and the terminal as it was afterwards.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "e2e/real_terminal.hpp"
 #include "platform/display.hpp"
 
@@ -12,6 +10,8 @@ namespace {
 
 constexpr uint32_t pc_red = 0xAA0000;
 constexpr std::size_t some_text = 5000;  // pixels of the title's red letters and lines
+constexpr int presses_at_most = 30;
+constexpr auto press_gap = std::chrono::milliseconds(700);
 
 // mlterm draws the PC's red (170, 0, 0) as the nearest of its 256 colours, and smooths the
 // letters' edges: red enough, and nothing else.
@@ -39,14 +39,11 @@ TEST(MltermEndToEnd, TheGameShowsInItsColoursAndTheTerminalsComeBack) {
         return pixels_where(i, red) > some_text && pixels_where(i, black) > i.pixels.size() / 2;
     })) << "red pixels: "
         << pixels_where(mlterm.screenshot(), red);
-    std::this_thread::sleep_for(title_jingle);
-    // F1 ends each of the four page waits and types nothing; Ctrl+C on the answer line is
-    // the break, and any key ends the game.
-    for (const char* k : {"F1", "F1", "F1", "F1", "ctrl+c", "k"}) {
-        const Image shown = mlterm.screenshot();
-        mlterm.key(k);
-        ASSERT_TRUE(mlterm.wait_for_change(shown)) << "after " << k;
-    }
+    // Ctrl+C ends each page's wait and stays queued; on the first answer line it is the
+    // break, and the next ends the game. Pressed until the game has ended, as a press
+    // during the title's jingle ends no wait.
+    for (int press = 0; press < presses_at_most && !mlterm.done_within(press_gap); ++press)
+        mlterm.key("ctrl+c");
     EXPECT_EQ(mlterm.exit_status(), 0);
     EXPECT_EQ(mlterm.settings_after(), mlterm.settings_before());
     EXPECT_EQ(mlterm.answers_after(), before) << "the cursor's shape and autowrap as they were";

@@ -22,6 +22,7 @@ namespace {
 
 constexpr auto poll_interval = std::chrono::milliseconds(50);
 constexpr auto key_gap = std::chrono::milliseconds(40);
+constexpr auto page_retry = std::chrono::seconds(3);
 
 // Run by the terminal: the settings and the answers to the queries before the game, kax,
 // its status, the same after it; then a prompt of its own, and the terminal stays open.
@@ -171,14 +172,33 @@ bool RealTerminal::wait_for_transcript(const std::string& text) const {
     return wait_within([&] { return transcript().find(text) != std::string::npos; });
 }
 
-bool RealTerminal::turn_pages_to_first_answer() {
-    // Words of the title, the briefing, the weapons, the problems and the first question.
-    for (const char* page : {"Tryck", "MARINERAD", "VILKET", "PROBLEMET", "HITTA"}) {
-        if (!wait_for_transcript(page)) return false;
-        if (page == std::string_view("Tryck")) std::this_thread::sleep_for(title_jingle);
-        if (page != std::string_view("HITTA")) key("F1");
+bool RealTerminal::turn_pages(const std::function<int()>& page_shown, int last) {
+    if (!wait_within([&] { return page_shown() >= 0; })) return false;
+    std::this_thread::sleep_for(title_jingle);
+    const auto deadline = std::chrono::steady_clock::now() + 2 * terminal_deadline;
+    for (int shown = page_shown(); shown < last; shown = std::max(shown, page_shown())) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        key("F1");
+        // A press before a wait begins (a slow jingle) ends none: then it is pressed again.
+        wait_within([&] { return page_shown() > shown; }, page_retry);
     }
     return true;
+}
+
+bool RealTerminal::turn_pages_to_first_answer() {
+    // Words of the title, the briefing, the weapons, the problems and the first question.
+    static constexpr std::string_view pages[] = {"Tryck", "MARINERAD", "VILKET", "PROBLEMET",
+                                                 "HITTA"};
+    return turn_pages(
+        [&] {
+            const std::string text = transcript();
+            int shown = -1;
+            for (int i = 0; i < 5; ++i) {
+                if (text.find(pages[i]) != std::string::npos) shown = i;
+            }
+            return shown;
+        },
+        4);
 }
 
 bool RealTerminal::wait_for_change(const Image& from) const {
@@ -191,6 +211,10 @@ bool RealTerminal::wait_for_file(const std::string& name) const {
 
 bool RealTerminal::wait_for_done() const {
     return wait_for_file("done");
+}
+
+bool RealTerminal::done_within(std::chrono::milliseconds within) const {
+    return wait_within([&] { return std::filesystem::exists(folder_ + "/done"); }, within);
 }
 
 std::optional<int> RealTerminal::exit_status() const {

@@ -51,14 +51,17 @@ class RealTerminal {
     // kax's standard output so far; waits until it holds the text.
     std::string transcript() const;
     bool wait_for_transcript(const std::string& text) const;
-    // With the output redirected: turns the pages with F1 (which the answer line takes for
-    // nothing) up to the first question's answer line.
+    // Turns the pages with F1 (which the answer line takes for nothing) until page_shown,
+    // which numbers the pages from the title's 0 (-1: none yet), tells the last page.
+    bool turn_pages(const std::function<int()>& page_shown, int last);
+    // The same with the output redirected, up to the first question's answer line.
     bool turn_pages_to_first_answer();
     // Waits until the window shows something else than the image.
     bool wait_for_change(const Image& from) const;
     // Once kax has ended: its exit status; the shell's answers and settings before and after.
     std::optional<int> exit_status() const;
     bool wait_for_done() const;
+    bool done_within(std::chrono::milliseconds within) const;
     std::string answers_before() const;
     std::string answers_after() const;
     std::string settings_before() const;

@@ -92,7 +92,8 @@ class Xterm {
         std::filesystem::remove(folder_);
         run_.key("F12");
         if (!wait_within([&] { return std::filesystem::exists(folder_); })) return {};
-        return read_print(read_file(folder_));
+        last_ = read_print(read_file(folder_));
+        return last_;
     }
     bool wait_for(const std::function<bool(const Printed&)>& shows) {
         return wait_within([&] {
@@ -148,16 +149,26 @@ class Xterm {
 inline  // Turns the pages up to the first question's answer line.
     void
     to_first_answer(Xterm& xterm) {
-    ASSERT_TRUE(xterm.wait_for([](const Printed& p) { return p.size() >= 17; })) << xterm.dump();
-    std::this_thread::sleep_for(title_jingle);
-    const std::pair<std::size_t, const std::string*> pages[] = {{4, &rows::briefing},
+    // The title, the briefing, the weapons below it, the problems, the first question.
+    const std::pair<std::size_t, const std::string*> pages[] = {{17, &rows::frame_bottom},
+                                                                {4, &rows::briefing},
                                                                 {12, &rows::weapon_question},
                                                                 {6, &rows::problem_question},
                                                                 {9, &rows::q1_question}};
-    for (const auto& [row, text] : pages) {
-        xterm.run().key("F1");  // ends the page's wait, and the answer line takes it for nothing
-        ASSERT_TRUE(xterm.wait_for_row(row, *text)) << xterm.dump();
-    }
+    const auto page_shown = [&] {
+        const Printed p = xterm.print();
+        int shown = -1;
+        for (int i = 0; i < 5; ++i) {
+            const auto& [row, text] = pages[i];
+            // The title's frame as the screen shows it, or as its stand-ins.
+            if (p.size() >= row &&
+                (i == 0 ? !p[row - 1].glyphs.empty() : p[row - 1].text() == cp437_to_utf8(*text)))
+                shown = i;
+        }
+        return shown;
+    };
+    ASSERT_TRUE(xterm.run().turn_pages(page_shown, 4)) << xterm.dump();
+    xterm.print();
 }
 
 }  // namespace kax::test
