@@ -246,8 +246,14 @@ TEST(ScreenPainter, GnuScreenGetsTheSixteenColoursWithoutBold) {
     p.cells[cell_index(1, 1)] = Cell{'R', 0x04};  // red on black
     p.cells[cell_index(1, 2)] = Cell{'Y', 0x1E};  // yellow on blue
     p.cells[cell_index(1, 3)] = Cell{'r', 0x04};
-    VtermScreen vt;
-    vt.feed(paint(painter, p, TerminalSize{}));
+    VtermScreen vt(30, 100);
+    const std::string out = paint(painter, p, TerminalSize{30, 100});
+    vt.feed(out);
+    // screen erases in its default colours: the blanks, the grid's and the margin's, are spaces.
+    EXPECT_EQ(out.find("\x1b[K"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[J"), std::string::npos);
+    EXPECT_EQ(vt.cell(25, 80).bg.indexed.idx, 0);
+    EXPECT_EQ(vt.cell(30, 100).bg.indexed.idx, 0);
     EXPECT_EQ(vt.cell(1, 1).fg.indexed.idx, 1);
     EXPECT_EQ(vt.cell(1, 1).bg.indexed.idx, 0);
     EXPECT_EQ(vt.cell(1, 2).fg.indexed.idx, 11);  // bright yellow
