@@ -1,10 +1,7 @@
 #include "e2e/real_terminal.hpp"
 
-// Before Xlib, whose macros would take names of its own.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -137,24 +134,7 @@ void RealTerminal::type(const std::string& text) {
 }
 
 Image RealTerminal::screenshot() const {
-    Image image;
-    ::Display* d = x_.connection();
-    XWindowAttributes attributes{};
-    if (window_ == 0 || XGetWindowAttributes(d, window_, &attributes) == 0) return image;
-    XImage* x = XGetImage(d, window_, 0, 0, static_cast<unsigned>(attributes.width),
-                          static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (x == nullptr) return image;
-    image.width = attributes.width;
-    image.height = attributes.height;
-    image.pixels.reserve(static_cast<std::size_t>(image.width * image.height));
-    for (int y = 0; y < image.height; ++y) {
-        for (int col = 0; col < image.width; ++col) {
-            // A 24-bit TrueColor screen: the pixel is 0xRRGGBB.
-            image.pixels.push_back(static_cast<uint32_t>(XGetPixel(x, col, y) & 0xFFFFFF));
-        }
-    }
-    XDestroyImage(x);
-    return image;
+    return window_image(x_.connection(), window_);
 }
 
 bool RealTerminal::wait_for_image(const std::function<bool(const Image&)>& shows) const {
