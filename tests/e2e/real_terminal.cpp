@@ -105,6 +105,7 @@ RealTerminal::~RealTerminal() {
         ::kill(-pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
+    // After a failure the folder stays: the terminal's errors, the answers, the transcript.
     std::error_code ignored;
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder_, ignored);
 }
