@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "e2e/detached_run.hpp"
 #include "e2e/xterm_print.hpp"
@@ -16,7 +17,10 @@ TEST(ScreenEndToEnd, TheGameShowsInTheSixteenColoursAndTheRestInTheTerminals) {
     const std::string sockets = temp_path("screen");
     std::filesystem::create_directories(sockets);
     std::filesystem::permissions(sockets, std::filesystem::perms::owner_all);
-    Xterm xterm(x, {}, {"screen", "-q"}, {"SCREENDIR=" + sockets});
+    // Without autodetach the session ends with the xterm, and what runs in it with it.
+    const std::string settings = sockets + "/screenrc";
+    std::ofstream(settings) << "autodetach off\n";
+    Xterm xterm(x, {}, {"screen", "-q", "-c", settings}, {"SCREENDIR=" + sockets});
     ASSERT_TRUE(xterm.run().focus()) << "needs xterm, screen and xdotool";
     to_first_answer(xterm);
     const Printed page = xterm.last();
