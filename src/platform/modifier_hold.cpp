@@ -43,6 +43,12 @@ bool is_held_modifier(PcKey key) {
 }
 
 void hold_key_action(ModifierHold& hold, const PcKeyAction& action, std::vector<PcKeyAction>& out) {
+    // A key the PC lacks makes no key event (Super on the way to a desktop's shortcut): it
+    // passes by what is held.
+    if (action.key == PcKey::other) {
+        out.push_back(action);
+        return;
+    }
     if (dropped(hold, action)) return;
     const bool repeat_of_waiting = !hold.waiting.empty() && action.motion == KeyMotion::repeat &&
                                    action.key == hold.waiting.front().key;

@@ -6,7 +6,8 @@
 // hold on their way to the PC keyboard rules (pc_key_outputs):
 //
 //   - a press of Shift, Ctrl or Alt (left or right) is held back, with its auto-repeats;
-//   - it is delivered, in order, when its release or any other key event arrives;
+//   - it is delivered, in order, when its release or any other key event arrives (a key
+//     the PC lacks, PcKey::other, makes none: it passes by);
 //   - it is dropped when the source loses the keyboard focus first (hold_focus_lost), or
 //     when the next key is a shortcut the source keeps for itself (hold_shortcut_taken);
 //     the dropped key's repeats and release are dropped too, until it is pressed again.

@@ -21,6 +21,7 @@ constexpr Named keys[] = {
     {"Shift", PcKey::left_shift}, {"RShift", PcKey::right_shift}, {"Ctrl", PcKey::left_ctrl},
     {"RCtrl", PcKey::right_ctrl}, {"Alt", PcKey::left_alt},       {"AltGr", PcKey::right_alt},
     {"a", PcKey::character},      {"Enter", PcKey::enter},        {"Caps", PcKey::caps_lock},
+    {"Super", PcKey::other},
 };
 
 PcKeyAction action_of(const std::string& word) {
@@ -87,6 +88,7 @@ const Case cases[] = {
     {"pressed again after the drop",       "Alt+ focus-lost Alt+ Alt-",     "Alt+ Alt-"},
     {"the focus goes with nothing held",   "Shift+ Shift- focus-lost a+",   "Shift+ Shift- a+"},
     {"a delivered Ctrl stays delivered",   "Ctrl+ a+ focus-lost a- Ctrl-",  "Ctrl+ a+ a- Ctrl-"},
+    {"Super passes by a held Alt",         "Alt+ Super+ Super- Alt-",      "Super+ Super- Alt+ Alt-"},
     {"Shift dropped, Ctrl still held back", "Shift+ focus-lost Ctrl+ Shift- Ctrl-", "Ctrl+ Ctrl-"},
 };
 // clang-format on

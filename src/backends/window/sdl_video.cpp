@@ -1,7 +1,11 @@
 #include "backends/window/sdl_video.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -39,6 +43,27 @@ bool wayland_reachable() {
            (display != nullptr && display[0] == '/');
 }
 
+// A window's connection and its helpers take a few descriptors beside the program's own.
+constexpr int descriptors_a_window_takes = 4;
+
+// Why the window cannot open when the limit on open files leaves it too few descriptors.
+std::optional<std::string> too_few_descriptors() {
+    std::vector<int> taken;
+    while (static_cast<int>(taken.size()) < descriptors_a_window_takes) {
+        const int fd = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) break;
+        taken.push_back(fd);
+    }
+    const bool too_few = static_cast<int>(taken.size()) < descriptors_a_window_takes;
+    const int error = errno;
+    for (const int fd : taken) ::close(fd);
+    if (!too_few || error != EMFILE) return std::nullopt;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    return "too many open files: the limit of " + std::to_string(limit.rlim_cur) +
+           " (ulimit -n) leaves a window too few";
+}
+
 std::string no_window(const std::string& why) {
     return "cannot open a window: " + why;
 }
@@ -60,8 +85,13 @@ bool start_video(std::string& error) {
         if (started) return true;
     }
     // A display that is there but cannot be reached says why (a limit on open files).
-    error = no_window(
-        x_display_refusal().value_or("no display to show it on (DISPLAY, WAYLAND_DISPLAY)"));
+    if (const std::optional<std::string> refusal = x_display_refusal()) {
+        error = no_window(*refusal);
+    } else if (const std::optional<std::string> few = too_few_descriptors()) {
+        error = no_window(*few);
+    } else {
+        error = no_window("no display to show it on (DISPLAY, WAYLAND_DISPLAY)");
+    }
     return false;
 }
 
@@ -142,21 +172,25 @@ SdlVideo::~SdlVideo() {
     if (video_on_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-uint32_t SdlVideo::window_id() const {
-    return SDL_GetWindowID(window_);
+bool SdlVideo::has_keyboard_focus() const {
+    return SDL_GetKeyboardFocus() == window_ && !focus_elsewhere(window_);
 }
 
-void SdlVideo::draw(std::span<const uint32_t> raster, CellArea changed, uint8_t border, bool lost) {
+bool SdlVideo::draw(std::span<const uint32_t> raster, CellArea changed, uint8_t border, bool lost) {
     SDL_Surface* shown = SDL_GetWindowSurface(window_);
-    if (shown == nullptr) return;
+    if (shown == nullptr) return true;
     const PixelSize size{shown->w, shown->h};
+    if (size != surface_size_ || lost) {
+        const std::optional<PixelSize> real = x_window_size(window_);
+        if (real && *real != size) return false;
+    }
     SDL_Surface* target = shown;
     if (!drawn_on_directly(shown)) {
         if (!converted_ || converted_->w != size.width || converted_->h != size.height) {
             converted_ = {SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32,
                                                          SDL_PIXELFORMAT_ARGB8888),
                           free_surface};
-            if (!converted_) return;
+            if (!converted_) return true;
             surface_size_ = {};
         }
         target = converted_.get();
@@ -167,6 +201,7 @@ void SdlVideo::draw(std::span<const uint32_t> raster, CellArea changed, uint8_t 
         border_ = border;
         box_ = letterbox(size);
         stretch_ = plan_sharp_stretch({box_.width, box_.height});
+        stretch_rows_.reserve(stretch_room(stretch_));
         draw_whole(raster, target);
         made = {0, 0, size.width, size.height};
         lost = true;
@@ -174,11 +209,12 @@ void SdlVideo::draw(std::span<const uint32_t> raster, CellArea changed, uint8_t 
         const PixelRect area = shown_area(stretch_, raster_area_of(changed));
         auto* pixels = static_cast<uint32_t*>(target->pixels);
         const int pitch = target->pitch / static_cast<int>(sizeof(uint32_t));
-        stretch_area(stretch_, raster, area, pixels + box_.y * pitch + box_.x, pitch);
+        stretch_area(stretch_, raster, area, pixels + box_.y * pitch + box_.x, pitch,
+                     stretch_rows_);
         made = {area.x + box_.x, area.y + box_.y, area.width, area.height};
     }
     if (lost) made = {0, 0, size.width, size.height};
-    if (made.width <= 0 || made.height <= 0) return;
+    if (made.width <= 0 || made.height <= 0) return true;
     SDL_Rect rect = sdl_rect(made);
     if (target != shown) SDL_BlitSurface(target, &rect, shown, &rect);
     if (lost) {
@@ -186,6 +222,7 @@ void SdlVideo::draw(std::span<const uint32_t> raster, CellArea changed, uint8_t 
     } else {
         SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
     }
+    return true;
 }
 
 void SdlVideo::draw_whole(std::span<const uint32_t> raster, SDL_Surface* target) {
@@ -196,7 +233,7 @@ void SdlVideo::draw_whole(std::span<const uint32_t> raster, SDL_Surface* target)
     auto* pixels = static_cast<uint32_t*>(target->pixels);
     const int pitch = target->pitch / static_cast<int>(sizeof(uint32_t));
     stretch_area(stretch_, raster, {0, 0, box_.width, box_.height},
-                 pixels + box_.y * pitch + box_.x, pitch);
+                 pixels + box_.y * pitch + box_.x, pitch, stretch_rows_);
 }
 
 void SdlVideo::toggle_full_screen() {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "backends/window/geometry.hpp"
 #include "backends/window/raster.hpp"
@@ -31,15 +32,17 @@ class SdlVideo {
     // Shows the raster (raster_pixels ARGB8888) in the 4:3 letterbox, the rest of the window
     // in the border colour. Only the changed cells are made again, unless the window's size
     // or the border changed; `lost` says the window system lost what the window showed
-    // (exposed, shown again), and it is all handed over again.
-    void draw(std::span<const uint32_t> raster, CellArea changed, uint8_t border, bool lost);
+    // (exposed, shown again), and it is all handed over again. False when the window system
+    // has not yet given the window the size SDL has for it: nothing is drawn, and the whole
+    // is to be drawn a little later.
+    bool draw(std::span<const uint32_t> raster, CellArea changed, uint8_t border, bool lost);
     // Full screen on the desktop's own mode, or back to the window. Without a window manager
     // to do it, the window itself covers the display and comes back.
     void toggle_full_screen();
     // The mouse pointer over the window: hidden while keys are typed, shown when it moves.
     void show_pointer(bool shown);
-    // SDL's id of the window.
-    uint32_t window_id() const;
+    // Whether the window has the keyboard focus, as SDL and the window system say now.
+    bool has_keyboard_focus() const;
 
   private:
     SdlVideo() = default;
@@ -52,6 +55,7 @@ class SdlVideo {
     std::optional<uint8_t> border_;
     PixelRect box_{};  // the letterbox in the surface
     SharpStretch stretch_;
+    std::vector<uint32_t> stretch_rows_;  // room for stretch_area, kept from one draw to the next
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> converted_{nullptr, nullptr};
     std::optional<PixelRect> windowed_;  // where the window stood before covering the display
     bool pointer_shown_ = true;

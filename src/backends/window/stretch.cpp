@@ -73,8 +73,12 @@ PixelRect shown_area(const SharpStretch& plan, PixelRect raster_area) {
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+std::size_t stretch_room(const SharpStretch& plan) {
+    return static_cast<std::size_t>(raster_height) * static_cast<std::size_t>(plan.shown.width);
+}
+
 void stretch_area(const SharpStretch& plan, std::span<const uint32_t> raster, PixelRect area,
-                  uint32_t* out, int pitch) {
+                  uint32_t* out, int pitch, std::vector<uint32_t>& rows) {
     assert(raster.size() == static_cast<std::size_t>(raster_pixels));
     if (area.width <= 0 || area.height <= 0) return;
     const auto& across = plan.across;
@@ -82,7 +86,8 @@ void stretch_area(const SharpStretch& plan, std::span<const uint32_t> raster, Pi
     // Each raster row the area reads, mixed across once.
     const int first_row = down[static_cast<std::size_t>(area.y)].first;
     const int last_row = down[static_cast<std::size_t>(area.y + area.height - 1)].second;
-    std::vector<uint32_t> mixed(static_cast<std::size_t>((last_row - first_row + 1) * area.width));
+    rows.resize(static_cast<std::size_t>((last_row - first_row + 1) * area.width));
+    std::vector<uint32_t>& mixed = rows;
     for (int r = first_row; r <= last_row; ++r) {
         const uint32_t* source = raster.data() + static_cast<std::ptrdiff_t>(r) * raster_width;
         uint32_t* row = mixed.data() + static_cast<std::ptrdiff_t>(r - first_row) * area.width;

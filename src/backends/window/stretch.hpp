@@ -36,8 +36,11 @@ PixelRect shown_area(const SharpStretch& plan, PixelRect raster_area);
 
 // Makes the shown pixels of an area of the letterbox from the raster (raster_pixels ARGB8888):
 // out is the letterbox's top left pixel, pitch the pixels from one of its rows to the next.
+// rows is room for the raster rows mixed across, kept by the caller (stretch_room of the plan
+// holds any area).
 void stretch_area(const SharpStretch& plan, std::span<const uint32_t> raster, PixelRect area,
-                  uint32_t* out, int pitch);
+                  uint32_t* out, int pitch, std::vector<uint32_t>& rows);
+std::size_t stretch_room(const SharpStretch& plan);
 
 // The raster pixels of a rectangle of cells.
 PixelRect raster_area_of(CellArea cells);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -20,9 +21,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double bell_hz = static_cast<double>(pc_input_clock_hz) / bell_divisor;
 constexpr int exit_status_base_for_signals = 128;
+constexpr int exit_status_out_of_memory = 1;
 // After an ending signal the story ends at its next wait; one that waits on something else
 // (a pipe that sends nothing) is not waited for longer than this.
 constexpr auto signal_ending_bound = std::chrono::seconds(2);
+// How soon to look again whether the window manager has given the window its new size.
+constexpr auto resize_retry = std::chrono::milliseconds(15);
 
 int milliseconds_until(Clock::time_point deadline) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -115,10 +119,16 @@ void WindowPlatform::wake(Wake why) {
 int WindowPlatform::run(Platform& platform, const std::function<int(Platform&)>& story) {
     try {
         story_ = std::thread([this, &platform, &story] {
-            status_ = story(platform);
+            try {
+                status_ = story(platform);
+            } catch (const std::bad_alloc&) {
+                // Not even the report could be made; everything was given back.
+                write_all(STDERR_FILENO, "kax-window: Out of memory\n");
+                status_ = exit_status_out_of_memory;
+            }
             wake(Wake::story_ended);
         });
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {  // std::system_error, or std::bad_alloc for its state
         story_in_loop_ = true;
         return story(platform);
     }
@@ -189,9 +199,10 @@ bool WindowPlatform::handle(const SDL_Event& event) {
             break;
         case SDL_KEYUP:
             // As the focus goes SDL lets go of every key it saw held, before it says the
-            // focus went: those releases come from a window that already lost the keyboard.
-            if (SDL_GetKeyboardFocus() == nullptr ||
-                SDL_GetWindowID(SDL_GetKeyboardFocus()) != video_.window_id()) {
+            // focus went, and so it does for a key let go while a desktop's shortcut held
+            // the keyboard (Alt+Tab): those releases come from a window that already lost
+            // the keyboard.
+            if (!hold_.waiting.empty() && !video_.has_keyboard_focus()) {
                 pair_flush(pairing_, actions_);
                 hold_actions();
                 hold_focus_lost(hold_);
@@ -312,6 +323,7 @@ std::optional<Clock::time_point> WindowPlatform::next_deadline() const {
     const auto sooner = [&deadline](Clock::time_point t) {
         if (!deadline || t < *deadline) deadline = t;
     };
+    if (retry_at_) sooner(*retry_at_);
     if (visible_) {
         if (const std::optional<int64_t> blink =
                 next_blink_change(shown_, blink_time(Clock::now()))) {
@@ -328,7 +340,7 @@ int64_t WindowPlatform::blink_time(Clock::time_point t) const {
 }
 
 bool WindowPlatform::needs_drawing(Clock::time_point now) const {
-    if (!visible_) return false;
+    if (!visible_ || (retry_at_ && now < *retry_at_)) return false;
     if (lost_ || !drawn_once_ || shown_ != drawn_) return true;
     const int64_t t = blink_time(now);
     return next_blink_change(shown_, t).has_value() && blink_phases_at(t) != drawn_phases_;
@@ -340,11 +352,23 @@ void WindowPlatform::draw(Clock::time_point now) {
     const CellArea changed =
         drawn_once_ ? changed_cells(drawn_, drawn_phases_, shown_, phases) : whole_screen;
     rasterise_area(shown_, font_, phases, changed, pixels_);
-    video_.draw(pixels_, changed, shown_.border, lost_);
+    try {
+        if (!video_.draw(pixels_, changed, shown_.border, lost_)) {
+            drawn_once_ = false;  // all of it once the window has its size
+            lost_ = true;
+            retry_at_ = now + resize_retry;
+            return;
+        }
+    } catch (const std::bad_alloc&) {
+        drawn_once_ = false;  // drawn again whole at the next turn
+        lost_ = true;
+        return;
+    }
     drawn_ = shown_;
     drawn_phases_ = phases;
     drawn_once_ = true;
     lost_ = false;
+    retry_at_.reset();
 }
 
 }  // namespace kax

@@ -120,6 +120,7 @@ class WindowPlatform final : public Display,
     bool drawn_once_ = false;
     bool visible_ = true;  // not minimised or hidden: only then is anything drawn
     bool lost_ = false;    // the window system lost what the window showed
+    std::optional<std::chrono::steady_clock::time_point> retry_at_;  // the window's size lags
     std::vector<uint32_t> pixels_;
     const std::chrono::steady_clock::time_point blink_origin_;
     std::atomic<int> ending_signal_{0};  // from the signals' thread: the loop acts on it

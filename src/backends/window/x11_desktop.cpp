@@ -106,6 +106,23 @@ std::optional<FrameExtents> frame_extents_before_showing(SDL_Window* window) {
     return std::nullopt;
 }
 
+bool focus_elsewhere(SDL_Window* window) {
+    const std::optional<XWindow> x = x_window_of(window);
+    if (!x) return false;
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(x->display, &focus, &revert);
+    return focus != None && focus != PointerRoot && focus != x->window;
+}
+
+std::optional<PixelSize> x_window_size(SDL_Window* window) {
+    const std::optional<XWindow> x = x_window_of(window);
+    if (!x) return std::nullopt;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(x->display, x->window, &attributes) == 0) return std::nullopt;
+    return PixelSize{attributes.width, attributes.height};
+}
+
 void set_window_name(SDL_Window* window, const std::string& utf8) {
     const std::optional<XWindow> x = x_window_of(window);
     if (!x) return;

@@ -19,6 +19,14 @@ bool window_manager_runs(SDL_Window* window);
 // without a window manager that answers _NET_REQUEST_FRAME_EXTENTS within a short time.
 std::optional<FrameExtents> frame_extents_before_showing(SDL_Window* window);
 
+// True when the X server has given the keyboard focus to another window: SDL hears of it
+// a little later.
+bool focus_elsewhere(SDL_Window* window);
+
+// The window's size as the X server has it now: SDL takes a size it asked for (full screen)
+// as the window's before the window manager has made it so.
+std::optional<PixelSize> x_window_size(SDL_Window* window);
+
 // WM_NAME in the form ICCCM asks for (Latin-1 STRING where the text fits it, else compound
 // text), from UTF-8; _NET_WM_NAME is SDL's.
 void set_window_name(SDL_Window* window, const std::string& utf8);

@@ -61,7 +61,8 @@ int channel_difference(uint32_t a, uint32_t b) {
 std::vector<uint32_t> stretched(const std::vector<uint32_t>& raster, const SharpStretch& plan,
                                 PixelRect area) {
     std::vector<uint32_t> out(static_cast<std::size_t>(plan.shown.width * plan.shown.height));
-    stretch_area(plan, raster, area, out.data(), plan.shown.width);
+    std::vector<uint32_t> rows;
+    stretch_area(plan, raster, area, out.data(), plan.shown.width, rows);
     return out;
 }
 
@@ -98,7 +99,8 @@ TEST(SharpStretch, AnAreaMadeAgainIsWhatTheWholeGives) {
                 raster[static_cast<std::size_t>(y * raster_width + x)] ^= 0x00FFFFFF;
             }
         }
-        stretch_area(plan, raster, shown_area(plan, area), out.data(), shown.width);
+        std::vector<uint32_t> rows;
+        stretch_area(plan, raster, shown_area(plan, area), out.data(), shown.width, rows);
         EXPECT_EQ(out, stretched(raster, plan, {0, 0, shown.width, shown.height}))
             << "cells from row " << cells.first_row << ", column " << cells.first_column;
     }
