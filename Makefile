@@ -16,7 +16,7 @@ XVFB_PACKAGES := xvfb xdotool x11-xkb-utils x11-xserver-utils libx11-dev libxfix
 KITTY_PACKAGES := kitty libgl1 fonts-dejavu-core
 TEST_PACKAGES := libgtest-dev libgmock-dev libvterm-dev tmux $(WINDOW_PACKAGES) $(XVFB_PACKAGES) \
   $(KITTY_PACKAGES)
-BENCH_PACKAGES := libbenchmark-dev python3 libncurses-dev $(WINDOW_PACKAGES) $(XVFB_PACKAGES)
+BENCH_PACKAGES := libbenchmark-dev python3 libncurses-dev libxdamage1 $(WINDOW_PACKAGES) $(XVFB_PACKAGES)
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 .PHONY: all run run-window game window window-deps test build deps test-deps bench clean format
