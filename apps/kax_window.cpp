@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <new>
 
-#include "backends/window/psf_font.hpp"
+#include "backends/window/font_file.hpp"
 #include "frame/command_line.hpp"
 #include "frame/frame.hpp"
 #include "hosts/window_host.hpp"

@@ -33,7 +33,9 @@ constexpr bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-struct Cursor {
+// The note string a command character or a number at a time: blanks skipped, letters in
+// upper case.
+struct NoteScanner {
     NoteReader& r;
 
     std::optional<char> peek() {
@@ -59,7 +61,7 @@ struct Cursor {
 };
 
 // The full duration of a note of this length, in 1/400 s, dots included.
-uint32_t note_units(Cursor& in, const TuneSettings& s, unsigned length) {
+uint32_t note_units(NoteScanner& in, const TuneSettings& s, unsigned length) {
     uint32_t units = units_per_minute_of_quarters / (uint32_t{s.tempo} * length);
     while (in.take('.')) units = std::min<uint32_t>(units * 3 / 2, max_ticks);
     return units;
@@ -87,14 +89,14 @@ NoteSound pause(uint32_t units) {
 }
 
 // An optional length number after a note or pause; the default length when there is none.
-std::optional<unsigned> length_after(Cursor& in, const TuneSettings& s) {
+std::optional<unsigned> length_after(NoteScanner& in, const TuneSettings& s) {
     const auto n = in.number();
     if (!n) return s.length;
     if (*n < min_length || *n > max_length) return std::nullopt;
     return *n;
 }
 
-ReadResult note_letter(Cursor& in, TuneSettings& s, char letter, NoteSound& out) {
+ReadResult note_letter(NoteScanner& in, TuneSettings& s, char letter, NoteSound& out) {
     int semitone = letter_semitone[static_cast<std::size_t>(letter - 'A')];
     if (in.take('#') || in.take('+')) {
         ++semitone;
@@ -111,7 +113,7 @@ ReadResult note_letter(Cursor& in, TuneSettings& s, char letter, NoteSound& out)
     return ReadResult::sound;
 }
 
-ReadResult numbered_note(Cursor& in, TuneSettings& s, NoteSound& out) {
+ReadResult numbered_note(NoteScanner& in, TuneSettings& s, NoteSound& out) {
     const auto n = in.number();
     if (!n || *n > highest_note_number) return ReadResult::illegal;
     if (*n == 0) {
@@ -126,14 +128,14 @@ ReadResult numbered_note(Cursor& in, TuneSettings& s, NoteSound& out) {
 }
 
 // A setting with a number in a range; false when the number is missing or out of range.
-bool set_number(Cursor& in, uint8_t& setting, unsigned low, unsigned high) {
+bool set_number(NoteScanner& in, uint8_t& setting, unsigned low, unsigned high) {
     const auto n = in.number();
     if (!n || *n < low || *n > high) return false;
     setting = static_cast<uint8_t>(*n);
     return true;
 }
 
-bool set_music_mode(Cursor& in, TuneSettings& s) {
+bool set_music_mode(NoteScanner& in, TuneSettings& s) {
     const auto c = in.peek();
     if (!c) return false;
     switch (*c) {
@@ -159,6 +161,46 @@ bool set_music_mode(Cursor& in, TuneSettings& s) {
     return true;
 }
 
+// P and its length: silence as long as a note of that length.
+ReadResult rest(NoteScanner& in, const TuneSettings& s, NoteSound& out) {
+    const auto n = in.number();
+    if (!n || *n < min_length || *n > max_length) return ReadResult::illegal;
+    out = pause(note_units(in, s, *n));
+    return ReadResult::sound;
+}
+
+// A command that sounds (a note letter, N, P); nullopt for any other command.
+std::optional<ReadResult> sounding_command(NoteScanner& in, TuneSettings& s, char command,
+                                           NoteSound& out) {
+    if (command >= 'A' && command <= 'G') return note_letter(in, s, command, out);
+    if (command == 'N') return numbered_note(in, s, out);
+    if (command == 'P') return rest(in, s, out);
+    return std::nullopt;
+}
+
+// A command that changes a setting (O, L, T, <, >, M); false when the command is unknown or
+// its number or mode is missing or out of range.
+bool setting_command(NoteScanner& in, TuneSettings& s, char command) {
+    switch (command) {
+        case 'O':
+            return set_number(in, s.octave, 0, top_octave);
+        case 'L':
+            return set_number(in, s.length, min_length, max_length);
+        case 'T':
+            return set_number(in, s.tempo, min_tempo, max_tempo);
+        case '<':
+            if (s.octave > 0) --s.octave;
+            return true;
+        case '>':
+            if (s.octave < top_octave) ++s.octave;
+            return true;
+        case 'M':
+            return set_music_mode(in, s);
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 uint16_t note_frequency(int semitone, int octave) {
@@ -174,62 +216,18 @@ uint16_t units_to_ticks(uint32_t units) {
 }
 
 ReadResult read_sound(NoteReader& reader, TuneSettings& s, NoteSound& sound) {
-    Cursor in{reader};
+    NoteScanner in{reader};
     for (;;) {
         const auto c = in.peek();
         if (!c) return ReadResult::end;
         const std::size_t at = reader.pos;
         ++reader.pos;
-        bool ok = true;
-        switch (*c) {
-            case 'A':
-            case 'B':
-            case 'C':
-            case 'D':
-            case 'E':
-            case 'F':
-            case 'G': {
-                const ReadResult r = note_letter(in, s, *c, sound);
-                if (r == ReadResult::illegal) reader.pos = at;
-                return r;
-            }
-            case 'N': {
-                const ReadResult r = numbered_note(in, s, sound);
-                if (r == ReadResult::illegal) reader.pos = at;
-                return r;
-            }
-            case 'P': {
-                const auto n = in.number();
-                if (!n || *n < min_length || *n > max_length) {
-                    reader.pos = at;
-                    return ReadResult::illegal;
-                }
-                sound = pause(note_units(in, s, *n));
-                return ReadResult::sound;
-            }
-            case 'O':
-                ok = set_number(in, s.octave, 0, top_octave);
-                break;
-            case 'L':
-                ok = set_number(in, s.length, min_length, max_length);
-                break;
-            case 'T':
-                ok = set_number(in, s.tempo, min_tempo, max_tempo);
-                break;
-            case '<':
-                if (s.octave > 0) --s.octave;
-                break;
-            case '>':
-                if (s.octave < top_octave) ++s.octave;
-                break;
-            case 'M':
-                ok = set_music_mode(in, s);
-                break;
-            default:
-                ok = false;
-                break;
+        // An illegal command is reported where it starts.
+        if (const auto r = sounding_command(in, s, *c, sound)) {
+            if (*r == ReadResult::illegal) reader.pos = at;
+            return *r;
         }
-        if (!ok) {
+        if (!setting_command(in, s, *c)) {
             reader.pos = at;
             return ReadResult::illegal;
         }

@@ -7,9 +7,10 @@
 #include <sstream>
 
 #include "backends/sim/sim_platform.hpp"
-#include "backends/window/geometry.hpp"
-#include "backends/window/raster.hpp"
+#include "backends/window/font_file.hpp"
 #include "frame/frame.hpp"
+#include "platform/geometry.hpp"
+#include "platform/raster.hpp"
 
 namespace kax::test {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "backends/window/geometry.hpp"
-#include "backends/window/raster.hpp"
 #include "backends/window/stretch.hpp"
+#include "platform/geometry.hpp"
+#include "platform/raster.hpp"
 
 struct SDL_Window;
 struct SDL_Surface;

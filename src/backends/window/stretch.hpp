@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "backends/window/geometry.hpp"
+#include "platform/geometry.hpp"
 
 namespace kax {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "backends/window/geometry.hpp"
+#include "platform/geometry.hpp"
 
 struct SDL_Window;
 

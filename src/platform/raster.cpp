@@ -1,4 +1,4 @@
-#include "backends/window/raster.hpp"
+#include "platform/raster.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -7,24 +7,8 @@ namespace kax {
 
 namespace {
 
-constexpr int64_t microseconds_a_second = 1'000'000;
-
-int64_t frame_at(int64_t microseconds) {
-    return microseconds * vga_frames_a_second / microseconds_a_second;
-}
-
-// The first microsecond of a frame.
-int64_t start_of_frame(int64_t frame) {
-    return (frame * microseconds_a_second + vga_frames_a_second - 1) / vga_frames_a_second;
-}
-
 bool cursor_drawn(const Cursor& cursor) {
     return cursor.visible && cursor.shape != CursorShape::hidden;
-}
-
-bool any_cell_blinks(const ScreenPicture& picture) {
-    return std::any_of(picture.cells.begin(), picture.cells.end(),
-                       [](const Cell& c) { return (c.attribute & blink_attribute_bit) != 0; });
 }
 
 // A cell as it shows at a blink phase: everything its pixels depend on.
@@ -43,7 +27,7 @@ bool cursor_on(const Cursor& cursor, int row, int column) {
 
 CellLook look_of(const ScreenPicture& picture, BlinkPhases phases, int row, int column) {
     CellLook look{picture.cells[cell_index(row, column)]};
-    look.glyph_shown = (look.cell.attribute & blink_attribute_bit) == 0 || phases.characters_shown;
+    look.glyph_shown = !blinking(look.cell.attribute) || phases.characters_shown;
     const Cursor& cursor = picture.cursor;
     if (cursor_drawn(cursor) && phases.cursor_shown && cursor_on(cursor, row, column)) {
         look.cursor_first_line =
@@ -52,11 +36,11 @@ CellLook look_of(const ScreenPicture& picture, BlinkPhases phases, int row, int 
     return look;
 }
 
-// The cell's 9x16 pixels, the cursor's lines across the whole cell in its foreground colour.
+// The cell's 9x16 pixels; the cursor's lines across the whole cell in its foreground colour.
 void draw_cell(const CellLook& look, const VgaFont& font, uint32_t* top_left) {
     const Cell& cell = look.cell;
-    const uint32_t foreground = argb_pixel(cell.attribute & 0x0F);
-    const uint32_t background = argb_pixel((cell.attribute >> 4) & 0x07);
+    const uint32_t foreground = argb_pixel(foreground_of(cell.attribute));
+    const uint32_t background = argb_pixel(background_of(cell.attribute));
     const bool ninth_repeats =
         cell.glyph >= line_graphics_first && cell.glyph <= line_graphics_last;
     const GlyphRows& rows = font.glyphs[cell.glyph];
@@ -76,22 +60,16 @@ void draw_cell(const CellLook& look, const VgaFont& font, uint32_t* top_left) {
 
 }  // namespace
 
-BlinkPhases blink_phases_at(int64_t microseconds) {
-    const int64_t frame = frame_at(microseconds);
-    return {(frame / character_blink_frames) % 2 == 0, (frame / cursor_blink_frames) % 2 == 0};
-}
-
 std::optional<int64_t> next_blink_change(const ScreenPicture& picture, int64_t microseconds) {
     int64_t period = 0;
     if (cursor_drawn(picture.cursor)) {
         period = cursor_blink_frames;
-    } else if (any_cell_blinks(picture)) {
+    } else if (picture_blinks(picture)) {
         period = character_blink_frames;
     } else {
         return std::nullopt;
     }
-    const int64_t next_frame = (frame_at(microseconds) / period + 1) * period;
-    return start_of_frame(next_frame);
+    return next_blink_turn(microseconds, period);
 }
 
 CellArea changed_cells(const ScreenPicture& before, BlinkPhases before_phases,

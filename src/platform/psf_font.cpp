@@ -1,12 +1,7 @@
 // PSF console fonts. PSF1: a 4-byte header, 256 or 512 glyphs one byte a row, then an
 // optional table of little-endian UCS-2 per glyph. PSF2: a 32-byte header of little-endian
 // 32-bit fields, the glyphs, then an optional table of UTF-8 per glyph.
-#include "backends/window/psf_font.hpp"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <zlib.h>
+#include "platform/psf_font.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -33,10 +28,6 @@ constexpr std::size_t psf2_header_size = 32;
 constexpr uint32_t psf2_flag_table = 0x01;
 constexpr uint8_t psf2_table_end = 0xFF;
 constexpr uint8_t psf2_sequence_start = 0xFE;
-
-// Far above any console font (512 glyphs of 32x32 and their table): a bound on what a
-// damaged or hostile file can make us decompress.
-constexpr std::size_t largest_font_file = 1 << 20;
 
 struct Failure {
     std::string what;
@@ -201,11 +192,6 @@ FontReading failed(std::string_view name, const std::string& what) {
     return FontReading{std::nullopt, std::string(name) + ": " + what};
 }
 
-struct GzClose {
-    void operator()(gzFile file) const { gzclose_r(file); }
-};
-using GzFile = std::unique_ptr<std::remove_pointer_t<gzFile>, GzClose>;
-
 }  // namespace
 
 FontReading parse_psf(std::span<const uint8_t> bytes, std::string_view name) {
@@ -225,38 +211,6 @@ FontReading parse_psf(std::span<const uint8_t> bytes, std::string_view name) {
     }
     if (failure) return failed(name, failure->what);
     return FontReading{place_glyphs(contents, first), {}};
-}
-
-FontReading read_psf_file(const std::string& path) {
-    // Opened without blocking and read only when it is a regular file: a FIFO or a device
-    // at the font's path would hold the program before anything shows.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return failed(path, std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return failed(path, "not a regular file");
-    }
-    errno = 0;
-    const GzFile file(gzdopen(fd, "rb"));
-    if (!file) {
-        const int error = errno;
-        ::close(fd);
-        return failed(path, error != 0 ? std::strerror(error) : "cannot be opened");
-    }
-    std::vector<uint8_t> bytes;
-    std::array<uint8_t, 16384> chunk;
-    while (bytes.size() <= largest_font_file) {
-        const int got = gzread(file.get(), chunk.data(), chunk.size());
-        if (got <= 0) break;
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
-    }
-    if (bytes.size() > largest_font_file) return failed(path, "too large for a console font");
-    int status = Z_OK;
-    const char* message = gzerror(file.get(), &status);
-    if (status == Z_ERRNO) return failed(path, std::strerror(errno));
-    if (status != Z_OK) return failed(path, std::string("damaged compressed data: ") + message);
-    return parse_psf(bytes, path);
 }
 
 }  // namespace kax
