@@ -256,5 +256,22 @@ TEST(WindowOnADesktop, LimitsEndInOneLineOrPlay) {
     }
 }
 
+// A FIFO at the font's path (in a mount namespace of the test's own): one line, status 1, at
+// once; nothing waits for a writer that never comes.
+TEST(WindowOnADesktop, AFontThatIsNoRegularFileIsRefused) {
+    const std::string fifo = temp_path("font_fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string font = "/usr/share/consolefonts/default8x16.psf.gz";
+    const Ended probe = run_detached("unshare", {.arguments = {"-rm", "true"}});
+    if (probe.status != 0) GTEST_SKIP() << "no mount namespace here: " << probe.errors;
+    const Ended ended = run_detached(
+        "timeout",
+        {.arguments = {"10", "unshare", "-rm", "sh", "-c",
+                       "mount --bind " + fifo + " " + font + " && exec " + KAX_WINDOW_BINARY}});
+    ::unlink(fifo.c_str());
+    EXPECT_EQ(ended.status, 1) << ended.errors;
+    EXPECT_EQ(ended.errors, "kax-window: " + font + ": not a regular file\n");
+}
+
 }  // namespace
 }  // namespace kax::test

@@ -141,6 +141,8 @@ std::unique_ptr<SdlVideo> SdlVideo::open(std::string& error) {
     v->video_on_ = true;
     if (!v->make_window(error)) return nullptr;
     SDL_StartTextInput();
+    // The window system's own events too: a grab of the keyboard is told only there.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return v;
 }
 

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "backends/window/x11_desktop.hpp"
 #include "platform/pc_clock.hpp"
 #include "platform/write_all.hpp"
 
@@ -143,8 +144,8 @@ int WindowPlatform::run(Platform& platform, const std::function<int(Platform&)>&
                 running = handle(event) && running;
             } while (SDL_PollEvent(&event) != 0);
         }
-        pair_flush(pairing_, actions_);
-        hold_actions();
+        settle_release();
+        flush_into_hold();
         deliver_keys();
         const Clock::time_point now = Clock::now();
         end_bell_when_due(now);
@@ -181,6 +182,9 @@ bool WindowPlatform::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             handle_window_event(event.window);
             break;
+        case SDL_SYSWMEVENT:
+            if (event.syswm.msg != nullptr && keyboard_grabbed_away(*event.syswm.msg)) focus_gone();
+            return true;
         case SDL_MOUSEMOTION:
             video_.show_pointer(true);
             break;
@@ -190,8 +194,8 @@ bool WindowPlatform::handle(const SDL_Event& event) {
             // release, of a key the pairing never saw go down; the Alt on its way to it
             // neither.
             if (full_screen_key(event)) {
-                pair_flush(pairing_, actions_);
-                hold_actions();
+                settle_release();
+                flush_into_hold();
                 hold_shortcut_taken(hold_);
                 if (event.key.repeat == 0) video_.toggle_full_screen();
                 return true;
@@ -200,19 +204,29 @@ bool WindowPlatform::handle(const SDL_Event& event) {
         case SDL_KEYUP:
             // As the focus goes SDL lets go of every key it saw held, before it says the
             // focus went, and so it does for a key let go while a desktop's shortcut held
-            // the keyboard (Alt+Tab): those releases come from a window that already lost
-            // the keyboard.
-            if (!hold_.waiting.empty() && !video_.has_keyboard_focus()) {
-                pair_flush(pairing_, actions_);
-                hold_actions();
-                hold_focus_lost(hold_);
+            // the keyboard (Alt+Tab), a moment before the focus moves: the release of a
+            // held modifier counts once the events that came with it are read.
+            if (!hold_.waiting.empty()) {
+                settle_release();
+                release_to_settle_ = sdl_key_input(event);
+                return true;
             }
             break;
         default:
             break;
     }
-    if (const std::optional<SdlKeyInput> input = sdl_key_input(event)) pair(*input);
+    if (const std::optional<SdlKeyInput> input = sdl_key_input(event)) {
+        settle_release();
+        pair(*input);
+    }
     return true;
+}
+
+void WindowPlatform::settle_release() {
+    if (!release_to_settle_) return;
+    if (!video_.has_keyboard_focus()) focus_gone();
+    pair(*release_to_settle_);
+    release_to_settle_.reset();
 }
 
 void WindowPlatform::handle_window_event(const SDL_WindowEvent& event) {
@@ -230,9 +244,7 @@ void WindowPlatform::handle_window_event(const SDL_WindowEvent& event) {
             lost_ = true;
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            pair_flush(pairing_, actions_);
-            hold_actions();
-            hold_focus_lost(hold_);
+            focus_gone();
             break;
         default:
             break;
@@ -248,6 +260,17 @@ bool WindowPlatform::full_screen_key(const SDL_Event& event) const {
 void WindowPlatform::pair(const SdlKeyInput& input) {
     pair_event(pairing_, input, actions_);
     hold_actions();
+}
+
+// A key down that waits for its text has none: through the hold with the rest.
+void WindowPlatform::flush_into_hold() {
+    pair_flush(pairing_, actions_);
+    hold_actions();
+}
+
+void WindowPlatform::focus_gone() {
+    flush_into_hold();
+    hold_focus_lost(hold_);
 }
 
 void WindowPlatform::hold_actions() {

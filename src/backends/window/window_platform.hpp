@@ -76,6 +76,9 @@ class WindowPlatform final : public Display,
     bool full_screen_key(const SDL_Event& event) const;
     void pair(const SdlKeyInput& input);
     void hold_actions();
+    void flush_into_hold();
+    void focus_gone();
+    void settle_release();
     void take_picture();
     void deliver_keys();
     void deliver_break();
@@ -107,8 +110,9 @@ class WindowPlatform final : public Display,
     // The SDL loop's own.
     KeyPairing pairing_;
     ModifierHold hold_;
-    std::vector<PcKeyAction> actions_;  // paired, not yet through the hold
-    std::vector<PcKeyAction> ready_;    // through the hold, to be delivered
+    std::optional<SdlKeyInput> release_to_settle_;  // a held modifier's release, this batch
+    std::vector<PcKeyAction> actions_;              // paired, not yet through the hold
+    std::vector<PcKeyAction> ready_;                // through the hold, to be delivered
     std::vector<KeyOutput> outputs_;
     ScreenPicture shown_;  // the newest picture presented
     ScreenPicture drawn_;  // what pixels_ and the window show

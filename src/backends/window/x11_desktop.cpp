@@ -123,6 +123,12 @@ std::optional<PixelSize> x_window_size(SDL_Window* window) {
     return PixelSize{attributes.width, attributes.height};
 }
 
+bool keyboard_grabbed_away(const SDL_SysWMmsg& message) {
+    if (message.subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& e = message.msg.x11.event;
+    return e.type == FocusOut && e.xfocus.mode == NotifyGrab;
+}
+
 void set_window_name(SDL_Window* window, const std::string& utf8) {
     const std::optional<XWindow> x = x_window_of(window);
     if (!x) return;

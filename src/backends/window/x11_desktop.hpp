@@ -9,6 +9,7 @@
 #include "platform/geometry.hpp"
 
 struct SDL_Window;
+struct SDL_SysWMmsg;
 
 namespace kax {
 
@@ -22,6 +23,11 @@ std::optional<FrameExtents> frame_extents_before_showing(SDL_Window* window);
 // True when the X server has given the keyboard focus to another window: SDL hears of it
 // a little later.
 bool focus_elsewhere(SDL_Window* window);
+
+// True for the window system's report that another client has taken the keyboard with a
+// grab (a window manager's Alt+Tab): the window hears no key until it gives it back, and
+// SDL says nothing of it. The report comes as an SDL_SYSWMEVENT's message.
+bool keyboard_grabbed_away(const SDL_SysWMmsg& message);
 
 // The window's size as the X server has it now: SDL takes a size it asked for (full screen)
 // as the window's before the window manager has made it so.
