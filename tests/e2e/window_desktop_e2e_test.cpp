@@ -94,13 +94,25 @@ TEST(WindowOnADesktop, TheDesktopsOwnKeysTurnNoPage) {
     Xvfb x(full_hd(true));
     ASSERT_TRUE(x.running());
     x.add_other_window();
+    x.add_other_window();
+    // The window manager takes Alt+Tab once it is wholly up: the focus moves between the two.
+    const auto alt_tab = [&x] {
+        return x.run_client({"xdotool", "keydown", "Alt_L", "key", "Tab", "keyup", "Alt_L"}) == 0;
+    };
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const unsigned long before = x.focused_window();
+            return alt_tab() && wait_until([&] { return x.focused_window() != before; },
+                                           std::chrono::milliseconds(300));
+        },
+        window_deadline));
     WindowRun run(x, {.environment = silent});
     ASSERT_TRUE(run.find_and_focus()) << run.errors();
     expect_shows(run, pictures.title, "the title");
     std::this_thread::sleep_for(title_waits_after);
     const std::string game = std::to_string(run.window());
     // Alt+Tab as a player does it: Alt held, Tab pressed, Alt let go in the other window.
-    ASSERT_TRUE(run.xdotool({"keydown", "Alt_L", "key", "Tab", "keyup", "Alt_L"}));
+    ASSERT_TRUE(alt_tab());
     ASSERT_TRUE(wait_until([&] { return x.focused_window() != run.window(); }, window_deadline));
     ASSERT_TRUE(run.xdotool({"windowactivate", "--sync", game}));
     ASSERT_TRUE(run.xdotool({"keydown", "Super_L", "keyup", "Super_L"}));

@@ -75,6 +75,16 @@ std::vector<long> long_property(::Display* d, ::Window w, const char* name) {
     return out;
 }
 
+// A window manager has put its frame around the window.
+bool framed(::Display* d, ::Window w) {
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &count) == 0) return false;
+    if (children != nullptr) XFree(children);
+    return parent != root;
+}
+
 pid_t start_window_manager(const std::string& display) {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -150,12 +160,7 @@ Xvfb::Xvfb(const XvfbSetup& setup) {
                 XMapWindow(x_, probe);
                 XSync(x_, False);
             }
-            ::Window root = 0, parent = 0;
-            ::Window* children = nullptr;
-            unsigned count = 0;
-            if (XQueryTree(x_, probe, &root, &parent, &children, &count) == 0) return false;
-            if (children != nullptr) XFree(children);
-            return parent != root;
+            return framed(x_, probe);
         },
         window_deadline);
     XDestroyWindow(x_, probe);
@@ -203,8 +208,13 @@ unsigned long Xvfb::add_other_window() {
     ::Display* d = x_;
     const ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 200, 150, 0, 0, 0x808080);
     XStoreName(d, w, "other");
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints(d, w, &hints);
     XMapWindow(d, w);
     XSync(d, False);
+    if (window_manager_ > 0) wait_until([&] { return framed(d, w); }, window_deadline);
     return w;
 }
 
