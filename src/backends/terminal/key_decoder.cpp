@@ -131,6 +131,13 @@ Parse parse_key(std::string_view s, InputCharset charset, std::size_t& used,
     return Parse::incomplete;
 }
 
+// A key action on its way to the PC keyboard rules, through the hold.
+void emit(KeyDecoder& d, const PcKeyAction& action, std::vector<KeyOutput>& out) {
+    std::vector<PcKeyAction> ready;
+    hold_key_action(d.hold, action, ready);
+    for (const PcKeyAction& a : ready) pc_key_outputs(a, out);
+}
+
 // Takes every complete key from the front of pending.
 void drain(KeyDecoder& d, std::vector<KeyOutput>& out) {
     std::size_t start = 0;
@@ -140,7 +147,12 @@ void drain(KeyDecoder& d, std::vector<KeyOutput>& out) {
             const CsiSequence csi = scan_csi(rest.substr(2));
             if (csi.scan == CsiScan::unfinished) break;
             if (csi.scan == CsiScan::complete) {
-                decode_kitty_csi(d.held, rest.substr(2, csi.length), out);
+                const std::string_view body = rest.substr(2, csi.length);
+                // The terminal lost the keyboard (Alt+Tab away): a held modifier goes.
+                if (body == kitty_focus_out) hold_focus_lost(d.hold);
+                std::vector<PcKeyAction> actions;
+                decode_kitty_csi(d.held, body, actions);
+                for (const PcKeyAction& a : actions) emit(d, a, out);
                 start += 2 + csi.length;
                 continue;
             }
@@ -150,7 +162,7 @@ void drain(KeyDecoder& d, std::vector<KeyOutput>& out) {
         const Parse r = parse_key(rest, d.charset, used, key);
         if (r == Parse::incomplete) break;
         if (r == Parse::invalid) used = 1;  // a stray byte is dropped
-        if (key) pc_key_outputs(*key, out);
+        if (key) emit(d, *key, out);
         start += used;
     }
     d.pending.erase(0, start);
@@ -173,10 +185,10 @@ void decode_timeout(KeyDecoder& decoder, std::vector<KeyOutput>& out) {
         if (rest.size() == 1 && static_cast<uint8_t>(rest[0]) < 0x80) {
             PcKeyAction alt_key = pc_character_action(static_cast<uint8_t>(rest[0]));
             alt_key.held.alt = true;
-            pc_key_outputs(alt_key, out);
+            emit(decoder, alt_key, out);
             return;
         }
-        pc_key_outputs(pc_character_action(escape_byte), out);
+        emit(decoder, pc_character_action(escape_byte), out);
         decode_bytes(decoder, std::span(reinterpret_cast<const uint8_t*>(rest.data()), rest.size()),
                      out);
     }

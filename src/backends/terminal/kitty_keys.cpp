@@ -172,7 +172,7 @@ std::optional<PcKeyAction> action_of(std::string_view body) {
 
 }  // namespace
 
-void decode_kitty_csi(ModifiersHeld& held, std::string_view body, std::vector<KeyOutput>& out) {
+void decode_kitty_csi(ModifiersHeld& held, std::string_view body, std::vector<PcKeyAction>& out) {
     if (body.empty()) return;
     std::optional<PcKeyAction> found = action_of(body);
     if (!found) return;
@@ -182,18 +182,14 @@ void decode_kitty_csi(ModifiersHeld& held, std::string_view body, std::vector<Ke
         // event differ between terminals.
         a.held.ctrl = ctrl_held(held);
         a.held.alt = alt_held(held);
-        pc_key_outputs(a, out);
         *flag = a.motion != KeyMotion::release;
-        return;
-    }
-    if (a.key == PcKey::pause) {
+    } else if (a.key == PcKey::pause) {
         a.held.ctrl = a.held.ctrl || ctrl_held(held);
         a.held.alt = a.held.alt || alt_held(held);
-        pc_key_outputs(a, out);
-        return;
+    } else {
+        follow_bits(held, a.held);
     }
-    follow_bits(held, a.held);
-    pc_key_outputs(a, out);
+    out.push_back(std::move(a));
 }
 
 }  // namespace kax

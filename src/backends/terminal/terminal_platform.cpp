@@ -37,7 +37,9 @@ constexpr std::string_view glyph_width_query =
     "7\x1b[H\u2550\x1b[6n\x1b"
     "8";
 constexpr std::string_view device_attributes_query = "\x1b[c";  // ends every query
-constexpr std::string_view keyboard_flags_pop = "\x1b[<u";
+// With the keyboard flags, the reports of the focus (mode 1004): a modifier pressed on the way
+// to a desktop's shortcut (Alt+Tab away) is dropped when the focus goes.
+constexpr std::string_view keyboard_protocol_off = "\x1b[?1004l\x1b[<u";
 constexpr std::string_view bell_byte = "\a";
 constexpr std::string_view cannot_draw_message =
     "kax: this terminal cannot draw the game's screen (TERM=dumb)\n";
@@ -101,8 +103,8 @@ int64_t monotonic_ms() {
     return monotonic_us() / 1000;
 }
 
-std::string keyboard_flags_push() {
-    return "\x1b[>" + std::to_string(kitty_flags_wanted) + "u";
+std::string keyboard_protocol_on() {
+    return "\x1b[>" + std::to_string(kitty_flags_wanted) + "u\x1b[?1004h";
 }
 
 std::span<const uint8_t> as_bytes(std::string_view s) {
@@ -230,7 +232,7 @@ int TerminalPlatform::poll_timeout_ms(int escape_left_ms) const {
 
 void TerminalPlatform::redraw_whole(bool taken_again) {
     std::lock_guard lock(display_mutex_);
-    if (taken_again && kitty_pushed_) write_tty(keyboard_flags_push());
+    if (taken_again && kitty_pushed_) write_tty(keyboard_protocol_on());
     forget_drawn(painter_);
     if (tty_ < 0 || !last_picture_) return;
     write_tty(paint(painter_, *last_picture_, terminal_size()));
@@ -267,7 +269,7 @@ void TerminalPlatform::take_over() {
 
 void TerminalPlatform::arm_restore() {
     std::string restore = hand_back_sequence(painter_.terminal);
-    if (kitty_pushed_) restore += keyboard_flags_pop;
+    if (kitty_pushed_) restore += keyboard_protocol_off;
     arm_terminal_restore(tty_, *found_, raw_, restore);
 }
 
@@ -276,13 +278,13 @@ void TerminalPlatform::arm_restore() {
 void TerminalPlatform::push_keyboard_flags() {
     kitty_pushed_ = true;
     arm_restore();
-    std::string queries = keyboard_flags_push();
+    std::string queries = keyboard_protocol_on();
     queries += keyboard_flags_query;
     queries += device_attributes_query;
     const TerminalReplies replies = query_terminal(queries, false, early_input_);
     const int flags = replies.keyboard_flags.value_or(0);
     if ((flags & kitty_flags_needed) != kitty_flags_needed) {
-        write_tty(keyboard_flags_pop);
+        write_tty(keyboard_protocol_off);
         kitty_pushed_ = false;
         arm_restore();
     }
@@ -293,7 +295,7 @@ void TerminalPlatform::push_keyboard_flags() {
 void TerminalPlatform::pop_keyboard_flags() {
     if (!kitty_pushed_) return;
     if (!tty_gone_) {
-        std::string queries(keyboard_flags_pop);
+        std::string queries(keyboard_protocol_off);
         queries += device_attributes_query;
         std::string discarded;
         query_terminal(queries, false, discarded);
