@@ -206,23 +206,11 @@ struct Pen {
     uint8_t attribute = 0;  // with PenColours::attribute
 };
 
-// Glyphs that show nothing but their background.
-bool is_blank(uint8_t glyph) {
-    return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF;
-}
-
-// Two cells look alike when they are the same, or both blank on the same background:
-// a blank's foreground and blink show nothing.
-bool looks_alike(const Cell& a, const Cell& b) {
-    if (a == b) return true;
-    return is_blank(a.glyph) && is_blank(b.glyph) &&
-           background_of(a.attribute) == background_of(b.attribute);
-}
-
 // The pen draws the cell as it should look without a new SGR.
 bool pen_fits(const Pen& pen, const Cell& c) {
     if (pen.colours != PenColours::attribute) return false;
-    if (is_blank(c.glyph)) return background_of(pen.attribute) == background_of(c.attribute);
+    if (glyph_without_pixels(c.glyph))
+        return background_of(pen.attribute) == background_of(c.attribute);
     return pen.attribute == c.attribute;
 }
 
@@ -240,7 +228,7 @@ struct RowPlan {
 };
 
 bool needs_drawing(const RowPlan& row, int column) {
-    return row.drawn == nullptr || !looks_alike(row.drawn[column - 1], row.cells[column - 1]);
+    return row.drawn == nullptr || !cells_look_alike(row.drawn[column - 1], row.cells[column - 1]);
 }
 
 // The first column from which every cell to the row's end is blank on one background.
@@ -248,7 +236,7 @@ int blank_tail(const RowPlan& row) {
     int tail = row.columns + 1;
     while (tail > 1) {
         const Cell& c = row.cells[tail - 2];
-        if (!is_blank(c.glyph)) break;
+        if (!glyph_without_pixels(c.glyph)) break;
         if (tail <= row.columns &&
             background_of(c.attribute) != background_of(row.cells[tail - 1].attribute)) {
             break;
@@ -394,7 +382,7 @@ namespace {
 bool looks_alike_everywhere(const ScreenPicture& a, const ScreenPicture& b) {
     if (!(a.cursor == b.cursor) || a.border != b.border) return false;
     for (std::size_t i = 0; i < a.cells.size(); ++i) {
-        if (!looks_alike(a.cells[i], b.cells[i])) return false;
+        if (!cells_look_alike(a.cells[i], b.cells[i])) return false;
     }
     return true;
 }
@@ -486,7 +474,7 @@ int last_row_shown(const ScreenPicture& picture, int rows) {
     for (int r = rows; r >= 1; --r) {
         for (int c = 1; c <= screen_columns; ++c) {
             const Cell& cell = picture.cells[cell_index(r, c)];
-            if (!is_blank(cell.glyph) || background_of(cell.attribute) != 0) return r;
+            if (!glyph_without_pixels(cell.glyph) || background_of(cell.attribute) != 0) return r;
         }
     }
     return 0;
