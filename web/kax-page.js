@@ -222,6 +222,10 @@
   }
   again.addEventListener('click', () => { if (kax.state === 'ended') play(); });
 
+  // For a test: the picture the page shows, and the keys it holds pressed.
+  kax.screen = () => Module.UTF8ToString(Module._kax_picture_code());
+  kax.heldKeys = () => Module._kax_held_keys();
+
   function fail(text) {
     kax.state = 'failed';
     message.textContent = text;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "backends/web/canvas_frame.hpp"
+#include "backends/web/picture_code.hpp"
 #include "backends/web/start_screen.hpp"
 #include "backends/web/web_platform.hpp"
 #include "frame/frame.hpp"
@@ -20,7 +21,7 @@ struct Page {
     std::string font_error;
     std::unique_ptr<kax::WebPlatform> platform = std::make_unique<kax::WebPlatform>();
     kax::CanvasFrame canvas;
-    bool playing = false;
+    std::string picture_code;
 };
 
 Page page;
@@ -55,9 +56,7 @@ EMSCRIPTEN_KEEPALIVE void kax_show_start_screen() {
 // page: it returns to the browser at every wait.
 EMSCRIPTEN_KEEPALIVE int kax_play() {
     page.platform = std::make_unique<kax::WebPlatform>();
-    page.playing = true;
     const int status = kax::run_program(page.platform->platform());
-    page.playing = false;
     return status;
 }
 
@@ -100,6 +99,16 @@ EMSCRIPTEN_KEEPALIVE double kax_next_blink(double time) {
 // The border colour of the picture, for the page around the canvas.
 EMSCRIPTEN_KEEPALIVE int kax_border() {
     return static_cast<int>(kax::pc_palette[page.platform->picture().border & 0x0F]);
+}
+
+// For a test: the picture the page shows, and how many keys it holds pressed.
+EMSCRIPTEN_KEEPALIVE const char* kax_picture_code() {
+    page.picture_code = kax::picture_code(page.platform->picture());
+    return page.picture_code.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int kax_held_keys() {
+    return page.platform->held_keys();
 }
 
 }  // extern "C"

@@ -33,8 +33,9 @@ class WebPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     // What to show before the story presents anything (the start screen).
     void show(const ScreenPicture& picture);
 
-    // The picture at a time, as it blinks then.
+    // The picture shown, in any of its blink phases.
     const ScreenPicture& picture() const { return presented_; }
+    int held_keys() const { return static_cast<int>(keyboard_.held.size()); }
 
   private:
     // Display
