@@ -99,6 +99,20 @@ void send(SimPlatform& sim, BrowserKeyboard& keyboard, Flags& flags, uint64_t ti
     }
 }
 
+// The page loses the focus: every held key let go.
+void lose_focus(SimPlatform& sim, BrowserKeyboard& keyboard, Flags& flags, uint64_t time) {
+    BrowserKeyInput input;
+    input.type = BrowserKeyInput::Type::focus_lost;
+    std::vector<PcKeyAction> actions;
+    take_browser_key(keyboard, input, actions);
+    for (const PcKeyAction& a : actions) {
+        std::vector<KeyOutput> outputs;
+        pc_key_outputs(a, outputs);
+        for (const KeyOutput& o : outputs) sim.key_up(time, o.event.key);
+    }
+    flags = Flags{};
+}
+
 uint64_t step_time(std::size_t step) {
     return system_ticks(ticks_between_steps * (step + 1));
 }
@@ -139,6 +153,10 @@ int main(int argc, char** argv) {
         Flags flags;
         for (std::size_t i = 0; i < steps.size(); ++i) {
             for (const KeyLine& k : steps[i].keys) {
+                if (k.verb == "blur") {
+                    lose_focus(sim, keyboard, flags, step_time(i));
+                    continue;
+                }
                 if (k.verb != "up") send(sim, keyboard, flags, step_time(i), k, true);
                 if (k.verb != "down") send(sim, keyboard, flags, step_time(i), k, false);
             }
