@@ -11,7 +11,6 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const puppeteer = require('puppeteer-core');
 const { serve } = require('../../../scripts/serve-web');
 
 const args = {};
@@ -219,6 +218,7 @@ async function main() {
     console.log('no page in ' + args.site + ' (make web builds it)');
     return skipped;
   }
+  const puppeteer = require('puppeteer-core');
   const game = reference('story.keys');
   const breaking = reference('break.keys');
   const server = await new Promise((resolve) => serve(args.site, 0, (s, address) => resolve({ s, address })));
