@@ -27,15 +27,6 @@ inline constexpr int normal_cursor_first_line = 14;
 inline constexpr int tall_cursor_first_line = 8;
 inline constexpr int cursor_last_line = 15;
 
-struct BlinkPhases {
-    bool characters_shown = true;  // blinking characters show their glyph
-    bool cursor_shown = true;      // a visible cursor shows its lines
-    bool operator==(const BlinkPhases&) const = default;
-};
-
-// The phases at a time of the monotonic clock, counted from the same start for both.
-BlinkPhases blink_phases_at(int64_t microseconds);
-
 // When the picture next changes by blinking alone, at or after a time; none while nothing
 // on it blinks (no blinking character, the cursor hidden), so nothing needs waking.
 std::optional<int64_t> next_blink_change(const ScreenPicture& picture, int64_t microseconds);
