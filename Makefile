@@ -84,11 +84,11 @@ web-test-deps:
 	@test tests/e2e/web/node_modules/.package-lock.json -nt tests/e2e/web/package-lock.json || \
 	  (cd tests/e2e/web && npm ci --no-audit --no-fund --loglevel=error)
 
-bench: deps
+bench: deps web web-test-deps
 	@scripts/install-deps $(BENCH_PACKAGES)
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKAX_BENCH=ON -DKAX_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
-	bench/run build-bench
+	bench/run build-bench $(WEB_BUILD_DIR)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')

@@ -44,11 +44,14 @@
     const at = Module._kax_draw(canvas.width, canvas.height, now);
     if (at) {
       const bytes = new Uint8ClampedArray(Module.HEAPU8.buffer, at, canvas.width * canvas.height * 4);
-      context2d.putImageData(new ImageData(bytes, canvas.width, canvas.height), 0, 0);
+      const part = new Int32Array(Module.HEAPU8.buffer, Module._kax_changed(), 4);
+      context2d.putImageData(new ImageData(bytes, canvas.width, canvas.height), 0, 0,
+        part[0], part[1], part[2], part[3]);
       const border = Module._kax_border();
       document.body.style.background = '#' + border.toString(16).padStart(6, '0');
       kax.frames++;
       kax.lastFrameAt = performance.now();
+      if (kax.frames === 1) kax.firstFrameAt = kax.lastFrameAt;
     }
     clearTimeout(blinkTimer);
     const next = Module._kax_next_blink(now);

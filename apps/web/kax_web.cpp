@@ -2,6 +2,7 @@
 // each play runs the whole program, from start-up to its ending, on a fresh platform.
 #include <emscripten.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
@@ -22,6 +23,7 @@ struct Page {
     std::unique_ptr<kax::WebPlatform> platform = std::make_unique<kax::WebPlatform>();
     kax::CanvasFrame canvas;
     std::string picture_code;
+    std::array<int, 4> changed{};
 };
 
 Page page;
@@ -88,6 +90,13 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* kax_draw(int width, int height, double time
     const bool changed = kax::draw_canvas(page.canvas, page.platform->picture(), *page.font,
                                           {width, height}, static_cast<int64_t>(time));
     return changed ? page.canvas.rgba.data() : nullptr;
+}
+
+// The part of the canvas the last draw changed: x, y, width, height.
+EMSCRIPTEN_KEEPALIVE const int* kax_changed() {
+    const kax::PixelRect& r = page.canvas.changed;
+    page.changed = {r.x, r.y, r.width, r.height};
+    return page.changed.data();
 }
 
 // When the picture next changes by blinking alone; -1: nothing blinks.

@@ -16,15 +16,18 @@ namespace kax {
 struct CanvasFrame {
     PixelSize size;
     std::vector<uint32_t> rgba;  // size.width * size.height, as ImageData holds them
+    PixelRect changed;           // the part the last draw changed
 
     // What the pixels show.
     std::optional<ScreenPicture> drawn;
     BlinkPhases drawn_phases;
     std::vector<uint32_t> raster;  // the 720x400 picture, ARGB
+    std::vector<uint32_t> shown;   // at the canvas's size, ARGB
 };
 
 // Draws the picture as it blinks at that time (microseconds from the blink's origin) at a
-// size; false when the pixels already show it.
+// size; false when the pixels already show it. When only the cursor blinked, only its cell
+// is drawn again.
 bool draw_canvas(CanvasFrame& frame, const ScreenPicture& picture, const VgaFont& font,
                  PixelSize size, int64_t microseconds);
 
