@@ -29,8 +29,12 @@
     canvas.style.height = cssH + 'px';
     canvas.style.left = Math.floor((w - cssW) / 2) + 'px';
     canvas.style.top = Math.floor((h - cssH) / 2) + 'px';
-    canvas.width = Math.max(1, Math.round(cssW * ratio));
-    canvas.height = Math.max(1, Math.round(cssH * ratio));
+    const width = Math.max(1, Math.round(cssW * ratio)), height = Math.max(1, Math.round(cssH * ratio));
+    // A canvas whose size is set again loses its pixels: only a new size is set.
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
     requestFrame();
   }
   function requestFrame() {
@@ -74,7 +78,7 @@
 
   // --- Sound: square tones placed at their sample in the output, a fixed time behind the
   // program's clock so that a late timer still finds its tone's start ahead.
-  const scheduleAhead = 0.08;  // seconds
+  const scheduleAhead = 0.1;  // seconds
   const inputClockHz = 1193180, clocksPerMusicTick = 2048;
   let audio = null, output = null, tune = null, bellSource = null, bellEnds = 0, musicFrame = 0;
   const squares = new Map();
