@@ -225,7 +225,7 @@
       document.getElementById('ended').textContent = 'The program has ended (status ' + status + ').';
       bar.classList.add('shown');
       again.focus();
-    });
+    }, (error) => fail('kax stopped: ' + (error && error.message ? error.message : error)));
   }
   again.addEventListener('click', () => { if (kax.state === 'ended') play(); });
 
