@@ -21,14 +21,13 @@
   let frameRequested = false;
   let blinkTimer = 0;
   function place() {
-    const w = window.innerWidth, h = window.innerHeight;
-    let cssW = w, cssH = Math.floor((w * 3) / 4);
-    if (cssH > h) { cssH = h; cssW = Math.floor((h * 4) / 3); }
+    const box = new Int32Array(Module.HEAPU8.buffer, Module._kax_letterbox(window.innerWidth, window.innerHeight), 4);
+    const [left, top, cssW, cssH] = box;
     const ratio = window.devicePixelRatio || 1;
     canvas.style.width = cssW + 'px';
     canvas.style.height = cssH + 'px';
-    canvas.style.left = Math.floor((w - cssW) / 2) + 'px';
-    canvas.style.top = Math.floor((h - cssH) / 2) + 'px';
+    canvas.style.left = left + 'px';
+    canvas.style.top = top + 'px';
     const width = Math.max(1, Math.round(cssW * ratio)), height = Math.max(1, Math.round(cssH * ratio));
     // A canvas whose size is set again loses its pixels: only a new size is set.
     if (canvas.width !== width || canvas.height !== height) {

@@ -24,6 +24,7 @@ struct Page {
     kax::CanvasFrame canvas;
     std::string picture_code;
     std::array<int, 4> changed{};
+    std::array<int, 4> letterbox{};
 };
 
 Page page;
@@ -90,6 +91,13 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* kax_draw(int width, int height, double time
     const bool changed = kax::draw_canvas(page.canvas, page.platform->picture(), *page.font,
                                           {width, height}, static_cast<int64_t>(time));
     return changed ? page.canvas.rgba.data() : nullptr;
+}
+
+// Where the picture goes in the page's window of that size: x, y, width, height.
+EMSCRIPTEN_KEEPALIVE const int* kax_letterbox(int width, int height) {
+    const kax::PixelRect r = kax::letterbox({width, height});
+    page.letterbox = {r.x, r.y, r.width, r.height};
+    return page.letterbox.data();
 }
 
 // The part of the canvas the last draw changed: x, y, width, height.
