@@ -78,7 +78,6 @@
   // --- Sound: square tones placed at their sample in the output, a fixed time behind the
   // program's clock so that a late timer still finds its tone's start ahead.
   const scheduleAhead = 0.1;  // seconds
-  const inputClockHz = 1193180, clocksPerMusicTick = 2048;
   let audio = null, output = null, tune = null, bellSource = null, bellEnds = 0, musicFrame = 0;
   const squares = new Map();
   try {
@@ -124,7 +123,7 @@
   }
   function toneFrame(tick) {
     if (tick < 0) return frameAt(microseconds());
-    return musicFrame + Math.floor((tick * clocksPerMusicTick * audio.sampleRate) / inputClockHz);
+    return musicFrame + Module._kax_music_sample(tick, audio.sampleRate);
   }
   function musicStart(origin) { if (audio) musicFrame = frameAt(origin); }
   function toneStop(tick) {

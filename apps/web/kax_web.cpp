@@ -9,6 +9,7 @@
 #include <string>
 
 #include "backends/web/canvas_frame.hpp"
+#include "backends/web/page_clock.hpp"
 #include "backends/web/picture_code.hpp"
 #include "backends/web/start_screen.hpp"
 #include "backends/web/web_platform.hpp"
@@ -83,6 +84,11 @@ EMSCRIPTEN_KEEPALIVE void kax_key(int type, const char* code, const char* key, c
 
 EMSCRIPTEN_KEEPALIVE void kax_timer() {
     page.platform->timer_fired();
+}
+
+// The sample from the music clock's start at which a music tick's tones start and stop.
+EMSCRIPTEN_KEEPALIVE double kax_music_sample(double tick, int sample_rate) {
+    return static_cast<double>(kax::music_tick_sample(static_cast<uint64_t>(tick), sample_rate));
 }
 
 // The canvas's pixels for its size at a time: their address, or 0 when it shows them already.

@@ -25,6 +25,12 @@ int64_t music_tick_time(const PageClock& clock, uint64_t tick) {
     return clock.music_origin + clocks_to_microseconds(tick * input_clocks_per_music_tick);
 }
 
+int64_t music_tick_sample(uint64_t tick, int sample_rate) {
+    const auto scaled = static_cast<unsigned __int128>(tick) * input_clocks_per_music_tick *
+                        static_cast<uint64_t>(std::max(0, sample_rate));
+    return static_cast<int64_t>(scaled / pc_input_clock_hz);
+}
+
 uint64_t system_tick_at(int64_t microseconds) {
     const auto scaled =
         static_cast<unsigned __int128>(std::max<int64_t>(0, microseconds)) * pc_input_clock_hz;

@@ -26,6 +26,9 @@ struct PageClock {
 // that at that time it has begun).
 int64_t system_tick_time(uint64_t tick);
 int64_t music_tick_time(const PageClock& clock, uint64_t tick);
+// The output sample, counted from the music clock's start at a sample rate, at which a music
+// tick begins (rounded down): where the tones of that tick start and stop.
+int64_t music_tick_sample(uint64_t tick, int sample_rate);
 // The system tick under way at a time.
 uint64_t system_tick_at(int64_t microseconds);
 

@@ -38,6 +38,10 @@ TEST(PageClock, TickTimesFollowThePcClock) {
     start_music_clock(c, 1'000);
     EXPECT_EQ(music_tick_time(c, 1), 1'000 + 1'717);  // 2048 / 1193180 s
     EXPECT_EQ(music_tick_time(c, 582'607), 1'000 + 999'999'276);
+    // 48000 / 582.607 = 82.39 samples a tick.
+    EXPECT_EQ(music_tick_sample(1, 48'000), 82);
+    EXPECT_EQ(music_tick_sample(100, 48'000), 8'238);
+    EXPECT_EQ(music_tick_sample(582'607, 48'000), 47'999'965);  // 1000 s, less 0.7 ms
 }
 
 TEST(PageClock, LateTimerCatchesUpEveryTickInOrder) {
