@@ -208,10 +208,14 @@ PcKeyAction action(PcKey key, char32_t base, KeyMotion motion, const PcModifiers
 void key_down(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
               std::vector<PcKeyAction>& out) {
     const PcModifiers before = modifiers_before(keyboard, input);
-    const PcKey key = pc_key_of_code(input.code, num_lock_before(input) && !before.shift);
-    const char32_t base = base_of(input);
-    PcKeyAction a = action(key, base, input.repeat ? KeyMotion::repeat : KeyMotion::press, before);
-    a.text = typed_text(input.key);
+    std::u32string text = typed_text(input.key);
+    // A keypad key that types a digit has Num Lock on, whatever the lock's state says (not
+    // every system reports it).
+    const bool keypad_digits = !text.empty() || (num_lock_before(input) && !before.shift);
+    const PcKey key = pc_key_of_code(input.code, keypad_digits);
+    PcKeyAction a =
+        action(key, base_of(input), input.repeat ? KeyMotion::repeat : KeyMotion::press, before);
+    a.text = std::move(text);
     if (!holds(keyboard, input.code)) keyboard.held.push_back({input.code, key, a.base});
     out.push_back(std::move(a));
 }

@@ -131,8 +131,12 @@ TEST(BrowserKeys, KeypadFollowsNumLockAndShiftAtItsPress) {
     // Released under Num Lock: named as it was pressed.
     BrowserKeyInput release = up("Numpad7", "7");
     EXPECT_EQ(take(k, release)[0].key, PcKey::home);
-    EXPECT_EQ(take(k, down("Numpad7", "7", true))[0].key, PcKey::home);  // Shift
+    EXPECT_EQ(take(k, down("Numpad7", "Home", true))[0].key, PcKey::home);  // Shift
     EXPECT_EQ(take(k, down("Numpad8", "8"))[0].key, PcKey::keypad_8);
+    // A digit typed is Num Lock on, where the system does not report the lock.
+    BrowserKeyInput nine = down("Numpad9", "9");
+    nine.num_lock = false;
+    EXPECT_EQ(take(k, nine)[0].key, PcKey::keypad_9);
 }
 
 TEST(BrowserKeys, FocusLostReleasesEveryHeldKeyNewestFirst) {
