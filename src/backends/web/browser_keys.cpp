@@ -123,28 +123,16 @@ const CodeKey* code_key(std::string_view code) {
     return k == code_keys.end() ? nullptr : &*k;
 }
 
-std::u32string decoded(std::string_view utf8) {
-    std::u32string out;
-    Utf8Decoder decoder;
-    for (std::size_t i = 0; i < utf8.size();) {
-        char32_t c = 0;
-        const Utf8Step step = utf8_feed(decoder, static_cast<uint8_t>(utf8[i]), c);
-        if (step != Utf8Step::broken) ++i;
-        if (step == Utf8Step::character) out.push_back(c);
-    }
-    return out;
-}
-
 // A key's value is its text when it is one character; otherwise it names the key
 // ("Enter", "Shift") or a dead key, and the press types nothing.
 std::u32string typed_text(std::string_view key) {
-    std::u32string text = decoded(key);
+    std::u32string text = utf8_decode(key);
     if (text.size() != 1 || text.front() < 0x20 || text.front() == 0x7F) return {};
     return text;
 }
 
 char32_t base_of(const BrowserKeyInput& input) {
-    const std::u32string layout = decoded(input.base);
+    const std::u32string layout = utf8_decode(input.base);
     if (layout.size() == 1) return layout.front();
     if (const char32_t c = letter_or_digit(input.code)) return c;
     if (const CodeKey* k = code_key(input.code)) return k->base;
