@@ -84,7 +84,7 @@ constexpr std::array<KeypadKey, 11> keypad_keys = {{
     {"Numpad2",       PcKey::keypad_2,     PcKey::down},
     {"Numpad3",       PcKey::keypad_3,     PcKey::page_down},
     {"Numpad4",       PcKey::keypad_4,     PcKey::left},
-    {"Numpad5",       PcKey::keypad_5,     PcKey::other},
+    {"Numpad5",       PcKey::keypad_5,     PcKey::keypad_centre},
     {"Numpad6",       PcKey::keypad_6,     PcKey::right},
     {"Numpad7",       PcKey::keypad_7,     PcKey::home},
     {"Numpad8",       PcKey::keypad_8,     PcKey::up},
@@ -262,6 +262,15 @@ void take_browser_key(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
             release_all(keyboard, out);
             break;
     }
+}
+
+void browser_key_outputs(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
+                         std::vector<KeyOutput>& out) {
+    if (input.type == BrowserKeyInput::Type::focus_lost) hold_focus_lost(keyboard.hold);
+    std::vector<PcKeyAction> actions, ready;
+    take_browser_key(keyboard, input, actions);
+    for (const PcKeyAction& a : actions) hold_key_action(keyboard.hold, a, ready);
+    for (const PcKeyAction& a : ready) pc_key_outputs(a, out);
 }
 
 }  // namespace kax

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/modifier_hold.hpp"
 #include "platform/pc_keyboard.hpp"
 
 namespace kax {
@@ -39,12 +40,20 @@ struct HeldBrowserKey {
 
 struct BrowserKeyboard {
     std::vector<HeldBrowserKey> held;  // pressed and not yet released, oldest first
+    // A Shift, Ctrl or Alt pressed alone waits for its release or the next key: a desktop's
+    // shortcut (Alt+Tab away from the browser) turns no page.
+    ModifierHold hold;
 };
 
 // Takes one event; appends the key actions it makes (none, or one; every held key's release
 // when the page loses the keyboard, newest first).
 void take_browser_key(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
                       std::vector<PcKeyAction>& out);
+
+// What one event gives the core, in order: its key actions through the modifier hold, then
+// through the PC keyboard rules. Losing the keyboard drops a held modifier's press first.
+void browser_key_outputs(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
+                         std::vector<KeyOutput>& out);
 
 // The PC's physical key of a KeyboardEvent code. The keypad's digit keys are digits while
 // keypad_digits holds (Num Lock on, no Shift), and otherwise the keys printed beneath them.

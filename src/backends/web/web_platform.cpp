@@ -33,14 +33,10 @@ WebPlatform::WebPlatform() : platform_{*this, *this, *this, *this, *this, *this,
 
 void WebPlatform::key(const BrowserKeyInput& input, int64_t time) {
     catch_up_to(time);
-    actions_.clear();
-    take_browser_key(keyboard_, input, actions_);
-    for (const PcKeyAction& action : actions_) {
-        outputs_.clear();
-        pc_key_outputs(action, outputs_);
-        for (const KeyOutput& o : outputs_) {
-            if (events_ != nullptr) events_->key_event(o.event, o.stroke);
-        }
+    outputs_.clear();
+    browser_key_outputs(keyboard_, input, outputs_);
+    for (const KeyOutput& o : outputs_) {
+        if (events_ != nullptr) events_->key_event(o.event, o.stroke);
     }
     page_wake();
 }

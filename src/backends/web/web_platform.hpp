@@ -80,7 +80,6 @@ class WebPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     PageClock clock_;
     bool catching_up_ = false;
     BrowserKeyboard keyboard_;
-    std::vector<PcKeyAction> actions_;
     std::vector<KeyOutput> outputs_;
     ScreenPicture presented_;
 };

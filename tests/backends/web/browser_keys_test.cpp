@@ -168,5 +168,37 @@ TEST(BrowserKeys, LayoutMapGivesTheBase) {
     EXPECT_EQ(take(k, q)[0].base, U'a');
 }
 
+TEST(BrowserKeys, ModifierAloneReachesTheCoreAtItsReleaseOrTheNextKey) {
+    const auto outputs = [](BrowserKeyboard& k, const BrowserKeyInput& in) {
+        std::vector<KeyOutput> out;
+        browser_key_outputs(k, in, out);
+        return out;
+    };
+    BrowserKeyboard k;
+    EXPECT_TRUE(outputs(k, down("ShiftLeft", "Shift", true)).empty());
+    auto out = outputs(k, up("ShiftLeft", "Shift"));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].event.key, Key::left_shift);
+    EXPECT_FALSE(out[0].event.release);
+    EXPECT_TRUE(out[1].event.release);
+    // Shift held for a letter: just before it.
+    outputs(k, down("ShiftLeft", "Shift", true));
+    out = outputs(k, down("KeyA", "A", true));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].event.key, Key::left_shift);
+    ASSERT_TRUE(out[1].stroke);
+    EXPECT_EQ(out[1].stroke->character, 'A');
+    // Alt pressed, then the page loses the focus (Alt+Tab): nothing of Alt reaches the core,
+    // while the letter and Shift still held are let go.
+    outputs(k, down("AltLeft", "Alt", true, false, true));
+    BrowserKeyInput lost;
+    lost.type = BrowserKeyInput::Type::focus_lost;
+    out = outputs(k, lost);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].event.key, Key::letter);
+    EXPECT_EQ(out[1].event.key, Key::left_shift);
+    for (const KeyOutput& o : out) EXPECT_TRUE(o.event.release);
+}
+
 }  // namespace
 }  // namespace kax

@@ -73,6 +73,19 @@ struct Flags {
     }
 };
 
+void deliver(SimPlatform& sim, BrowserKeyboard& keyboard, uint64_t time,
+             const BrowserKeyInput& input) {
+    std::vector<KeyOutput> outputs;
+    browser_key_outputs(keyboard, input, outputs);
+    for (const KeyOutput& o : outputs) {
+        if (o.event.release) {
+            sim.key_up(time, o.event.key);
+        } else {
+            sim.key_down(time, o.event.key, o.stroke);
+        }
+    }
+}
+
 void send(SimPlatform& sim, BrowserKeyboard& keyboard, Flags& flags, uint64_t time,
           const KeyLine& k, bool down) {
     flags.take(k.code, down);
@@ -84,32 +97,14 @@ void send(SimPlatform& sim, BrowserKeyboard& keyboard, Flags& flags, uint64_t ti
     input.ctrl = flags.ctrl;
     input.alt = flags.alt;
     input.num_lock = true;
-    std::vector<PcKeyAction> actions;
-    take_browser_key(keyboard, input, actions);
-    for (const PcKeyAction& a : actions) {
-        std::vector<KeyOutput> outputs;
-        pc_key_outputs(a, outputs);
-        for (const KeyOutput& o : outputs) {
-            if (o.event.release) {
-                sim.key_up(time, o.event.key);
-            } else {
-                sim.key_down(time, o.event.key, o.stroke);
-            }
-        }
-    }
+    deliver(sim, keyboard, time, input);
 }
 
 // The page loses the focus: every held key let go.
 void lose_focus(SimPlatform& sim, BrowserKeyboard& keyboard, Flags& flags, uint64_t time) {
     BrowserKeyInput input;
     input.type = BrowserKeyInput::Type::focus_lost;
-    std::vector<PcKeyAction> actions;
-    take_browser_key(keyboard, input, actions);
-    for (const PcKeyAction& a : actions) {
-        std::vector<KeyOutput> outputs;
-        pc_key_outputs(a, outputs);
-        for (const KeyOutput& o : outputs) sim.key_up(time, o.event.key);
-    }
+    deliver(sim, keyboard, time, input);
     flags = Flags{};
 }
 
