@@ -26,8 +26,8 @@ struct CanvasFrame {
 };
 
 // Draws the picture as it blinks at that time (microseconds from the blink's origin) at a
-// size; false when the pixels already show it. When only the cursor blinked, only its cell
-// is drawn again.
+// size; false when the pixels already show it. Only the part of the canvas that the changed
+// cells reach is drawn again.
 bool draw_canvas(CanvasFrame& frame, const ScreenPicture& picture, const VgaFont& font,
                  PixelSize size, int64_t microseconds);
 

@@ -43,28 +43,35 @@ TEST(CanvasFrame, DrawsOnlyForAChange) {
     EXPECT_TRUE(draw_canvas(frame, p, font, {801, 600}, cursor_shown_at + 1000));
 }
 
-TEST(CanvasFrame, CursorBlinkRedrawsItsPartAsAWholeFrameWould) {
+TEST(CanvasFrame, ChangedPartDrawnAgainAsAWholeFrameWould) {
     const VgaFont font = test_font();
     struct Case {
+        const char* name;
         bool blinking_cell;
         int64_t then;
         PixelSize size;
-        bool whole;  // the characters' phase turned too, with a blinking cell on the screen
+        bool typed;  // a cell changes too
     } cases[] = {
-        {false, cursor_hidden_at, {800, 600}, false},
-        {false, cursor_hidden_at, {1333, 1000}, false},
-        {true, cursor_hidden_at, {720, 540}, false},
-        {true, both_hidden_at, {800, 600}, true},
+        {"the cursor blinks", false, cursor_hidden_at, {800, 600}, false},
+        {"at an odd size", false, cursor_hidden_at, {1333, 1000}, false},
+        {"beside a blinking cell", true, cursor_hidden_at, {720, 540}, false},
+        {"both blink", true, both_hidden_at, {800, 600}, false},
+        {"a key typed", false, cursor_shown_at, {800, 600}, true},
     };
     for (const Case& c : cases) {
-        const ScreenPicture p = picture_with_cursor(c.blinking_cell);
-        CanvasFrame blinking, fresh;
-        draw_canvas(blinking, p, font, c.size, cursor_shown_at);
-        ASSERT_TRUE(draw_canvas(blinking, p, font, c.size, c.then));
-        draw_canvas(fresh, p, font, c.size, c.then);
-        EXPECT_EQ(blinking.rgba, fresh.rgba) << c.size.width;
-        const bool whole = blinking.changed == PixelRect{0, 0, c.size.width, c.size.height};
-        EXPECT_EQ(whole, c.whole) << c.size.width;
+        const ScreenPicture before = picture_with_cursor(c.blinking_cell);
+        ScreenPicture after = before;
+        if (c.typed) {
+            after.cells[cell_index(10, 6)].glyph = 'K';
+            after.cursor.column = 7;
+        }
+        CanvasFrame drawn, fresh;
+        draw_canvas(drawn, before, font, c.size, cursor_shown_at);
+        ASSERT_TRUE(draw_canvas(drawn, after, font, c.size, c.then)) << c.name;
+        draw_canvas(fresh, after, font, c.size, c.then);
+        EXPECT_EQ(drawn.rgba, fresh.rgba) << c.name;
+        EXPECT_LT(drawn.changed.width * drawn.changed.height, c.size.width * c.size.height / 4)
+            << c.name << ": only a part drawn again";
     }
 }
 
