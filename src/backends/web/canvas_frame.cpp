@@ -13,17 +13,6 @@ void to_canvas_order(std::span<const uint32_t> argb, std::span<uint32_t> rgba) {
     });
 }
 
-namespace {
-
-// The raster's pixels of an area of cells.
-PixelRect raster_rect(CellArea cells) {
-    return {(cells.first_column - 1) * cell_width, (cells.first_row - 1) * cell_height,
-            (cells.last_column - cells.first_column + 1) * cell_width,
-            (cells.last_row - cells.first_row + 1) * cell_height};
-}
-
-}  // namespace
-
 bool draw_canvas(CanvasFrame& frame, const ScreenPicture& picture, const VgaFont& font,
                  PixelSize size, int64_t microseconds) {
     const BlinkPhases phases = blink_phases_at(microseconds);
@@ -38,7 +27,7 @@ bool draw_canvas(CanvasFrame& frame, const ScreenPicture& picture, const VgaFont
     frame.shown.resize(pixels);
     frame.rgba.resize(pixels);
     rasterise_area(picture, font, phases, cells, frame.raster);
-    frame.changed = shown_part(raster_rect(cells), size);
+    frame.changed = shown_part(raster_area_of(cells), size);
     sharp_stretch(frame.raster, size, frame.shown, frame.changed);
     for (int y = frame.changed.y; y < frame.changed.y + frame.changed.height; ++y) {
         const auto at = static_cast<std::size_t>(y) * size.width + frame.changed.x;

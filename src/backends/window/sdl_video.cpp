@@ -208,11 +208,11 @@ bool SdlVideo::draw(std::span<const uint32_t> raster, CellArea changed, uint8_t 
         made = {0, 0, size.width, size.height};
         lost = true;
     } else if (!changed.empty()) {
-        const PixelRect area = shown_area(stretch_, raster_area_of(changed));
+        const PixelRect area = shown_part(stretch_, raster_area_of(changed));
         auto* pixels = static_cast<uint32_t*>(target->pixels);
         const int pitch = target->pitch / static_cast<int>(sizeof(uint32_t));
-        stretch_area(stretch_, raster, area, pixels + box_.y * pitch + box_.x, pitch,
-                     stretch_rows_);
+        sharp_stretch(stretch_, raster, area, pixels + box_.y * pitch + box_.x, pitch,
+                      stretch_rows_);
         made = {area.x + box_.x, area.y + box_.y, area.width, area.height};
     }
     if (lost) made = {0, 0, size.width, size.height};
@@ -234,8 +234,8 @@ void SdlVideo::draw_whole(std::span<const uint32_t> raster, SDL_Surface* target)
         SDL_MapRGB(target->format, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF));
     auto* pixels = static_cast<uint32_t*>(target->pixels);
     const int pitch = target->pitch / static_cast<int>(sizeof(uint32_t));
-    stretch_area(stretch_, raster, {0, 0, box_.width, box_.height},
-                 pixels + box_.y * pitch + box_.x, pitch, stretch_rows_);
+    sharp_stretch(stretch_, raster, {0, 0, box_.width, box_.height},
+                  pixels + box_.y * pitch + box_.x, pitch, stretch_rows_);
 }
 
 void SdlVideo::toggle_full_screen() {

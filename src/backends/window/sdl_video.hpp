@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "backends/window/stretch.hpp"
 #include "platform/geometry.hpp"
 #include "platform/raster.hpp"
+#include "platform/sharp_scale.hpp"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -55,7 +55,7 @@ class SdlVideo {
     std::optional<uint8_t> border_;
     PixelRect box_{};  // the letterbox in the surface
     SharpStretch stretch_;
-    std::vector<uint32_t> stretch_rows_;  // room for stretch_area, kept from one draw to the next
+    std::vector<uint32_t> stretch_rows_;  // room for sharp_stretch, kept from one draw to the next
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> converted_{nullptr, nullptr};
     std::optional<PixelRect> windowed_;  // where the window stood before covering the display
     bool pointer_shown_ = true;

@@ -1,7 +1,7 @@
-// The sharp stretch on the processor: against a bilinear filter of the whole-factor
-// enlargement sampled at pixel centres (as a renderer's), and an area made again alone
-// giving the very pixels of the whole.
-#include "backends/window/stretch.hpp"
+// The sharp stretch: against a bilinear filter of the whole-factor enlargement sampled at
+// pixel centres (as a renderer's), and a part made again alone giving the very pixels of the
+// whole, drawn into a window's surface or into a picture of its own.
+#include "platform/sharp_scale.hpp"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ std::vector<uint32_t> stretched(const std::vector<uint32_t>& raster, const Sharp
                                 PixelRect area) {
     std::vector<uint32_t> out(static_cast<std::size_t>(plan.shown.width * plan.shown.height));
     std::vector<uint32_t> rows;
-    stretch_area(plan, raster, area, out.data(), plan.shown.width, rows);
+    sharp_stretch(plan, raster, area, out.data(), plan.shown.width, rows);
     return out;
 }
 
@@ -100,11 +100,50 @@ TEST(SharpStretch, AnAreaMadeAgainIsWhatTheWholeGives) {
             }
         }
         std::vector<uint32_t> rows;
-        stretch_area(plan, raster, shown_area(plan, area), out.data(), shown.width, rows);
+        sharp_stretch(plan, raster, shown_part(plan, area), out.data(), shown.width, rows);
         EXPECT_EQ(out, stretched(raster, plan, {0, 0, shown.width, shown.height}))
             << "cells from row " << cells.first_row << ", column " << cells.first_column;
     }
-    EXPECT_EQ(shown_area(plan, {}), PixelRect{});
+    EXPECT_EQ(shown_part(plan, {}), PixelRect{});
+}
+
+TEST(SharpStretch, APictureOfItsOwnOrASurfaceAroundItGetTheSamePixels) {
+    const PixelSize shown{1000, 750};
+    const std::vector<uint32_t> raster = random_raster(3);
+    std::vector<uint32_t> picture(static_cast<std::size_t>(shown.width * shown.height));
+    sharp_stretch(raster, shown, picture);
+    // A window's surface, wider and taller than the letterbox drawn into it.
+    constexpr uint32_t untouched = 0x12345678;
+    const PixelRect box{50, 5, shown.width, shown.height};
+    const int pitch = box.x * 2 + shown.width;
+    std::vector<uint32_t> surface(static_cast<std::size_t>(pitch * (box.y * 2 + shown.height)),
+                                  untouched);
+    const SharpStretch plan = plan_sharp_stretch(shown);
+    std::vector<uint32_t> rows;
+    sharp_stretch(plan, raster, {0, 0, shown.width, shown.height},
+                  surface.data() + box.y * pitch + box.x, pitch, rows);
+    for (int y = 0; y < box.y * 2 + shown.height; ++y) {
+        for (int x = 0; x < pitch; ++x) {
+            const bool inside =
+                x >= box.x && x < box.x + shown.width && y >= box.y && y < box.y + shown.height;
+            const uint32_t want =
+                inside ? picture[static_cast<std::size_t>((y - box.y) * shown.width + x - box.x)]
+                       : untouched;
+            ASSERT_EQ(surface[static_cast<std::size_t>(y * pitch + x)], want) << x << "," << y;
+        }
+    }
+    // Only a part: the pixels inside it as the whole has them, the rest left alone.
+    const PixelRect part = shown_part(raster_area_of(CellArea{3, 5, 4, 9}), shown);
+    std::vector<uint32_t> partly(picture.size(), untouched);
+    sharp_stretch(raster, shown, partly, part);
+    for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) {
+            const bool inside =
+                x >= part.x && x < part.x + part.width && y >= part.y && y < part.y + part.height;
+            const auto at = static_cast<std::size_t>(y * shown.width + x);
+            ASSERT_EQ(partly[at], inside ? picture[at] : untouched) << x << "," << y;
+        }
+    }
 }
 
 }  // namespace
