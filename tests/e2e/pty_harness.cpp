@@ -1,11 +1,13 @@
 #include "e2e/pty_harness.hpp"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -177,6 +179,42 @@ bool PtyRun::wait_catching(int sig, std::chrono::milliseconds deadline) const {
         }
     }
     return false;
+}
+
+namespace {
+
+// The main thread's system call as /proc shows it while it sleeps in one: the futex word,
+// with the thread's voluntary switches, when it is a futex wait without a timeout.
+std::optional<std::pair<std::string, std::string>> untimed_futex_wait(pid_t pid) {
+    const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
+    std::ifstream syscall_file(task + "/syscall");
+    long number = -1;
+    std::string address, op, value, timeout;
+    if (!(syscall_file >> number >> address >> op >> value >> timeout)) return std::nullopt;
+    if (number != SYS_futex || (std::stoul(op, nullptr, 16) & FUTEX_CMD_MASK) != FUTEX_WAIT ||
+        timeout != "0x0") {
+        return std::nullopt;
+    }
+    std::ifstream status(task + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("voluntary_ctxt_switches:")) return std::pair{address, line};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool PtyRun::wait_untimed_wait(std::chrono::milliseconds deadline) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    std::optional<std::pair<std::string, std::string>> before;
+    for (;;) {
+        const auto now = untimed_futex_wait(program_pid_);
+        if (now && now == before) return true;
+        before = now;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        pump(10);
+    }
 }
 
 void PtyRun::hang_up() {
