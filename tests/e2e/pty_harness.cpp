@@ -183,9 +183,13 @@ bool PtyRun::wait_catching(int sig, std::chrono::milliseconds deadline) const {
 
 namespace {
 
-// The main thread's system call as /proc shows it while it sleeps in one: the futex word,
-// with the thread's voluntary switches, when it is a futex wait without a timeout.
-std::optional<std::pair<std::string, std::string>> untimed_futex_wait(pid_t pid) {
+// Longer than any gap between the wake-ups a playing tune's clock gives the waiting thread.
+constexpr auto wait_unchanged_for = std::chrono::milliseconds(100);
+
+// The main thread's system call as /proc shows it while it sleeps in one, when it is a futex
+// wait without a timeout: the futex word and the value it waits on, with the thread's
+// voluntary switches.
+std::optional<std::string> untimed_futex_wait(pid_t pid) {
     const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
     std::ifstream syscall_file(task + "/syscall");
     long number = -1;
@@ -198,7 +202,7 @@ std::optional<std::pair<std::string, std::string>> untimed_futex_wait(pid_t pid)
     std::ifstream status(task + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.starts_with("voluntary_ctxt_switches:")) return std::pair{address, line};
+        if (line.starts_with("voluntary_ctxt_switches:")) return address + " " + value + line;
     }
     return std::nullopt;
 }
@@ -207,12 +211,18 @@ std::optional<std::pair<std::string, std::string>> untimed_futex_wait(pid_t pid)
 
 bool PtyRun::wait_untimed_wait(std::chrono::milliseconds deadline) {
     const auto until = std::chrono::steady_clock::now() + deadline;
-    std::optional<std::pair<std::string, std::string>> before;
+    std::optional<std::string> seen;
+    auto seen_since = std::chrono::steady_clock::now();
     for (;;) {
-        const auto now = untimed_futex_wait(program_pid_);
-        if (now && now == before) return true;
-        before = now;
-        if (std::chrono::steady_clock::now() >= until) return false;
+        const auto now = std::chrono::steady_clock::now();
+        const std::optional<std::string> look = untimed_futex_wait(program_pid_);
+        if (!look || look != seen) {
+            seen = look;
+            seen_since = now;
+        } else if (now - seen_since >= wait_unchanged_for) {
+            return true;
+        }
+        if (now >= until) return false;
         pump(10);
     }
 }

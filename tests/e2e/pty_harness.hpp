@@ -57,8 +57,8 @@ class PtyRun {
     bool wait_catching(int sig, std::chrono::milliseconds deadline = screen_deadline) const;
     // Waits, reading its output meanwhile, until the program waits for a key with no time
     // limit: its main thread asleep in the core's one wait (a futex wait without a timeout)
-    // on two looks in a row. A key sent earlier would be queued before the wait begins and
-    // not end it.
+    // and not woken for a while, as a tune still playing would wake it. A key sent earlier
+    // would be queued before the wait begins and not end it.
     bool wait_untimed_wait(std::chrono::milliseconds deadline = screen_deadline);
     // The terminal goes away: the pty is closed on this side.
     void hang_up();
