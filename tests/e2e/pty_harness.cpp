@@ -209,13 +209,14 @@ std::optional<std::string> untimed_futex_wait(pid_t pid) {
 
 }  // namespace
 
-bool PtyRun::wait_untimed_wait(std::chrono::milliseconds deadline) {
+bool wait_untimed_wait(pid_t program, std::chrono::milliseconds deadline,
+                       const std::function<void()>& meanwhile) {
     const auto until = std::chrono::steady_clock::now() + deadline;
     std::optional<std::string> seen;
     auto seen_since = std::chrono::steady_clock::now();
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
-        const std::optional<std::string> look = untimed_futex_wait(program_pid_);
+        const std::optional<std::string> look = untimed_futex_wait(program);
         if (!look || look != seen) {
             seen = look;
             seen_since = now;
@@ -223,8 +224,12 @@ bool PtyRun::wait_untimed_wait(std::chrono::milliseconds deadline) {
             return true;
         }
         if (now >= until) return false;
-        pump(10);
+        meanwhile();
     }
+}
+
+bool PtyRun::wait_untimed_wait(std::chrono::milliseconds deadline) {
+    return kax::test::wait_untimed_wait(program_pid_, deadline, [this] { pump(10); });
 }
 
 void PtyRun::hang_up() {
