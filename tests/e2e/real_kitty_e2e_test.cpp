@@ -332,7 +332,7 @@ TEST(RealKittyEndToEnd, AltTabAwayAndBackTurnsNoPage) {
     ASSERT_TRUE(run.started()) << "needs Xvfb, kitty, xdotool and setxkbmap";
     ASSERT_TRUE(run.wait_for([](const Screen& s) { return shows(s, 5, "║"); })) << run.dump();
     ASSERT_TRUE(run.focus());
-    std::this_thread::sleep_for(jingle_foreground);
+    ASSERT_TRUE(run.wait_for_key_wait()) << run.dump();
     run.down("Alt_L");
     run.focus_away();
     run.up("Alt_L");
