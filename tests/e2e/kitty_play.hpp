@@ -76,7 +76,7 @@ inline std::string kitty_ctrl_c() {
 // From the title to the briefing page with one key.
 inline void play_to_briefing(PtyRun& run, const std::string& space) {
     expect_row(run, 10, rows::logo_1);
-    press_in_wait(run, space);
+    press_at_title(run, space);
     expect_page(run, 1, pages::briefing);
 }
 

@@ -28,6 +28,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Screen = std::vector<std::string>;  // the rows as kitty gives them, trailing spaces cut
+// The jingle's first note holds the story before the title's wait begins: its time at the
+// least, then the wait itself (a device being opened meanwhile makes no wake-up).
+constexpr auto jingle_foreground = 1200ms;
 
 // This kitty loses releases when a key goes down and up at once: one event at a time.
 constexpr auto key_gap = 80ms;
@@ -278,6 +281,7 @@ TEST(RealKittyEndToEnd, SwedishCapitalsRepeatsPauseAndBreakAsKittySendsThem) {
     ASSERT_TRUE(run.started()) << "needs Xvfb, kitty, xdotool and setxkbmap";
     ASSERT_TRUE(run.wait_for([](const Screen& s) { return shows(s, 5, "║"); })) << run.dump();
     ASSERT_TRUE(run.focus());
+    std::this_thread::sleep_for(jingle_foreground);
 
     // Shift alone ends each of the four page waits and types nothing.
     const std::pair<std::size_t, const std::string*> pages[] = {{4, &rows::briefing},
@@ -332,6 +336,7 @@ TEST(RealKittyEndToEnd, AltTabAwayAndBackTurnsNoPage) {
     ASSERT_TRUE(run.started()) << "needs Xvfb, kitty, xdotool and setxkbmap";
     ASSERT_TRUE(run.wait_for([](const Screen& s) { return shows(s, 5, "║"); })) << run.dump();
     ASSERT_TRUE(run.focus());
+    std::this_thread::sleep_for(jingle_foreground);
     ASSERT_TRUE(run.wait_for_key_wait()) << run.dump();
     run.down("Alt_L");
     run.focus_away();

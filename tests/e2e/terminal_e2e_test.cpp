@@ -21,7 +21,7 @@ constexpr uint32_t black = 0x000000;
 // From the start to the first answer line, a space for each of the four page waits.
 void play_to_question_1(PtyRun& run) {
     expect_page(run, 1, pages::title);
-    press_in_wait(run, " ");
+    press_at_title(run, " ");
     expect_page(run, 1, pages::briefing);
     press_in_wait(run, " ");
     expect_page(run, 9, pages::weapons);
@@ -43,7 +43,7 @@ TEST(TerminalEndToEnd, TitlePageCellsColoursAndHiddenCursor) {
         }
     }
     EXPECT_FALSE(s.cursor_visible());
-    press_in_wait(run, " ");
+    press_at_title(run, " ");
     expect_page(run, 1, pages::briefing);
     EXPECT_EQ(run.screen().row_text(9), shown(""));  // the weapon menu waits for the next key
 }

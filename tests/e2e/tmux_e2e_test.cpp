@@ -89,6 +89,7 @@ class TmuxRun {
 TEST(TmuxEndToEnd, TheTitleAndTheBriefingAsTmuxShowsThem) {
     TmuxRun tmux;
     ASSERT_TRUE(tmux.shows(1, pages::title)) << tmux.dump();
+    std::this_thread::sleep_for(jingle_foreground);
     ASSERT_TRUE(tmux.wait_for_key_wait()) << tmux.dump();
     tmux.send("Space");
     // Nothing of the title may stay below the briefing.
