@@ -33,6 +33,7 @@ TEST(KittyKeyboardEndToEnd, CtrlCIsABreakAndModifiersAloneEndAWait) {
     PtyRun run(KAX_BINARY, kitty_terminal);
     expect_row(run, 10, rows::logo_1);
     settle(run, jingle_foreground);
+    ASSERT_TRUE(run.wait_untimed_wait()) << run.dump();
     // Shift alone ends the title's wait at its release (it might have been the start of a
     // desktop's shortcut until then); its press makes no keystroke.
     run.send(kitty_event(kitty_shift_code, 1 + kitty_shift_bit, kitty_press));
@@ -59,7 +60,7 @@ TEST(KittyKeyboardEndToEnd, ATerminalWithoutAlternateKeysIsServedAllTheSame) {
     PtyRun run(KAX_BINARY, options);
     play_to_briefing(run, kitty_keys(" "));
     EXPECT_EQ(run.keyboard_stack(), std::vector<int>{27});
-    run.send(kitty_keys(" "));
+    press_in_wait(run, kitty_keys(" "));
     expect_row(run, 12, rows::weapon_question);
     run.signal(SIGTERM);
     EXPECT_EQ(exit_code(run), 128 + SIGTERM);
@@ -70,7 +71,7 @@ TEST(KittyKeyboardEndToEnd, ATerminalWithoutAlternateKeysIsServedAllTheSame) {
 TEST(KittyKeyboardEndToEnd, NoAnswerNoPush) {
     PtyRun run(KAX_BINARY);
     play_to_briefing(run, " ");
-    run.send(" ");
+    press_in_wait(run, " ");
     expect_row(run, 12, rows::weapon_question);
     run.signal(SIGTERM);
     EXPECT_EQ(exit_code(run), 128 + SIGTERM);

@@ -76,8 +76,7 @@ inline std::string kitty_ctrl_c() {
 // From the title to the briefing page with one key.
 inline void play_to_briefing(PtyRun& run, const std::string& space) {
     expect_row(run, 10, rows::logo_1);
-    settle(run, jingle_foreground);
-    run.send(space);
+    press_at_title(run, space);
     expect_page(run, 1, pages::briefing);
 }
 
@@ -85,16 +84,16 @@ using KeysOf = std::function<std::string(std::string_view)>;
 
 // From the briefing page to the first question: the three remaining page keys.
 inline void play_from_briefing_to_question_1(PtyRun& run, const KeysOf& keys) {
-    run.send(keys(" "));
+    press_in_wait(run, keys(" "));
     expect_row(run, 12, rows::weapon_question);
-    run.send(keys(" "));
+    press_in_wait(run, keys(" "));
     expect_row(run, 6, rows::problem_question);
-    run.send(keys(" "));
+    press_in_wait(run, keys(" "));
     expect_page(run, 1, pages::question_1);
 }
 
 // From the briefing page on: the three remaining page keys and the three answers, to the
-// end page, which waits for its key.
+// end page, once it waits for its key.
 inline void play_from_briefing_to_the_end(PtyRun& run, const KeysOf& keys) {
     play_from_briefing_to_question_1(run, keys);
     expect_row(run, 10, "?     ");
@@ -103,11 +102,12 @@ inline void play_from_briefing_to_the_end(PtyRun& run, const KeysOf& keys) {
     expect_row(run, 16, rows::q2_hint);  // after the one-second wait
     run.send(keys("1\r"));
     expect_row(run, 17, "? 1");
-    run.send(keys("x"));
+    press_in_wait(run, keys("x"));
     expect_row(run, 7, rows::q3_question);
     expect_row(run, 8, "? x");
     run.send(keys("BEER\r"));
     expect_page(run, 1, pages::ending);
+    ASSERT_TRUE(run.wait_untimed_wait()) << run.dump();
 }
 
 }  // namespace kax::test

@@ -1,11 +1,13 @@
 #include "e2e/pty_harness.hpp"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -177,6 +179,57 @@ bool PtyRun::wait_catching(int sig, std::chrono::milliseconds deadline) const {
         }
     }
     return false;
+}
+
+namespace {
+
+// Longer than any gap between the wake-ups a playing tune's clock gives the waiting thread.
+constexpr auto wait_unchanged_for = std::chrono::milliseconds(100);
+
+// The main thread's system call as /proc shows it while it sleeps in one, when it is a futex
+// wait without a timeout: the futex word and the value it waits on, with the thread's
+// voluntary switches.
+std::optional<std::string> untimed_futex_wait(pid_t pid) {
+    const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
+    std::ifstream syscall_file(task + "/syscall");
+    long number = -1;
+    std::string address, op, value, timeout;
+    if (!(syscall_file >> number >> address >> op >> value >> timeout)) return std::nullopt;
+    if (number != SYS_futex || (std::stoul(op, nullptr, 16) & FUTEX_CMD_MASK) != FUTEX_WAIT ||
+        timeout != "0x0") {
+        return std::nullopt;
+    }
+    std::ifstream status(task + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("voluntary_ctxt_switches:")) return address + " " + value + line;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool wait_untimed_wait(pid_t program, std::chrono::milliseconds deadline,
+                       const std::function<void()>& meanwhile) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    std::optional<std::string> seen;
+    auto seen_since = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        const std::optional<std::string> look = untimed_futex_wait(program);
+        if (!look || look != seen) {
+            seen = look;
+            seen_since = now;
+        } else if (now - seen_since >= wait_unchanged_for) {
+            return true;
+        }
+        if (now >= until) return false;
+        meanwhile();
+    }
+}
+
+bool PtyRun::wait_untimed_wait(std::chrono::milliseconds deadline) {
+    return kax::test::wait_untimed_wait(program_pid_, deadline, [this] { pump(10); });
 }
 
 void PtyRun::hang_up() {

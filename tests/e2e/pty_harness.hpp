@@ -55,6 +55,8 @@ class PtyRun {
     // Waits, without a pause, for the first moment the program has a handler for the
     // signal; false if the deadline passes first.
     bool wait_catching(int sig, std::chrono::milliseconds deadline = screen_deadline) const;
+    // wait_untimed_wait below for the program, reading its output meanwhile.
+    bool wait_untimed_wait(std::chrono::milliseconds deadline = screen_deadline);
     // The terminal goes away: the pty is closed on this side.
     void hang_up();
 
@@ -112,6 +114,13 @@ class PtyRun {
     std::size_t received_ = 0;
     std::array<std::size_t, 256> received_bytes_{};
 };
+
+// Waits until the program waits for a key with no time limit: its main thread asleep in the
+// core's one wait (a futex wait without a timeout) and not woken for a while, as a tune
+// still playing would wake it. A key sent earlier would be queued before the wait begins and
+// not end it. `meanwhile` runs between the looks.
+bool wait_untimed_wait(pid_t program, std::chrono::milliseconds deadline,
+                       const std::function<void()>& meanwhile);
 
 bool same_termios(const termios& a, const termios& b);
 

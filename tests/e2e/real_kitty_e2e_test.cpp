@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "e2e/detached_run.hpp"
+#include "e2e/pty_harness.hpp"
 #include "story/rows.hpp"
 #include "text/cp437.hpp"
 
@@ -27,12 +28,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using Screen = std::vector<std::string>;  // the rows as kitty gives them, trailing spaces cut
+// The jingle's first note holds the story before the title's wait begins: its time at the
+// least, then the wait itself (a device being opened meanwhile makes no wake-up).
+constexpr auto jingle_foreground = 1200ms;
 
 // This kitty loses releases when a key goes down and up at once: one event at a time.
 constexpr auto key_gap = 80ms;
 constexpr auto screen_deadline = 10s;
-// The title's jingle holds the story before its wait begins, as in the pty tests.
-constexpr auto jingle_foreground = 1200ms;
 
 // A program started in the background, with the environment added to ours, standard output
 // to output_fd (-1: nowhere) and standard error nowhere; ended with SIGTERM and reaped along
@@ -71,6 +73,7 @@ class Started {
         }
         return ended_;
     }
+    pid_t pid() const { return pid_; }
 
   private:
     pid_t pid_ = -1;
@@ -107,6 +110,19 @@ std::string start_xvfb(std::optional<Started>& server) {
     while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;  // written once it is ready
     ::close(fds[0]);
     return number.empty() ? std::string() : ":" + number;
+}
+
+// The parent of a process and its command's name, from /proc; 0 and nothing once it is gone.
+std::pair<pid_t, std::string> parent_and_name(pid_t pid) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t open = stat.find('(');
+    const std::size_t close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) return {0, {}};
+    std::istringstream rest(stat.substr(close + 1));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    return {parent, stat.substr(open + 1, close - open - 1)};
 }
 
 // Room for the 80x25 grid; nothing of the user's; X11 even where Wayland is about.
@@ -183,6 +199,16 @@ class KittyRun {
         return out;
     }
 
+    // Once the story waits for a key (wait_untimed_wait): a key pressed earlier, Shift above
+    // all, would not end the wait.
+    bool wait_for_key_wait() const {
+        const pid_t game = game_pid();
+        return game > 0 &&
+               wait_untimed_wait(
+                   game, std::chrono::duration_cast<std::chrono::milliseconds>(screen_deadline),
+                   [] { std::this_thread::sleep_for(10ms); });
+    }
+
     // Gives kitty's window the keyboard: there is no window manager to do it.
     bool focus() {
         const std::string found =
@@ -219,6 +245,18 @@ class KittyRun {
     }
 
   private:
+    // kax, the child of the shell that kitty started.
+    pid_t game_pid() const {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const auto [shell, command] = parent_and_name(std::stoi(name));
+            if (command == "kax" && parent_and_name(shell).first == kitty_->pid())
+                return std::stoi(name);
+        }
+        return 0;
+    }
+
     void key_event(const char* what, const std::string& keysym) {
         output_of({"xdotool", what, keysym}, environment_);
         std::this_thread::sleep_for(key_gap);
@@ -251,6 +289,7 @@ TEST(RealKittyEndToEnd, SwedishCapitalsRepeatsPauseAndBreakAsKittySendsThem) {
                                                                 {6, &rows::problem_question},
                                                                 {9, &rows::q1_question}};
     for (const auto& [row, text] : pages) {
+        ASSERT_TRUE(run.wait_for_key_wait()) << run.dump();
         run.press("Shift_L");
         ASSERT_TRUE(run.wait_for_row(row, cp437_to_utf8(*text))) << run.dump();
     }
@@ -285,6 +324,7 @@ TEST(RealKittyEndToEnd, SwedishCapitalsRepeatsPauseAndBreakAsKittySendsThem) {
     run.with("Control_L", {"Pause"});
     EXPECT_TRUE(run.wait_for_row(10, typed + "c*Break*")) << run.dump();
     EXPECT_TRUE(run.wait_for_row(11, "Hit any key to return to system")) << run.dump();
+    ASSERT_TRUE(run.wait_for_key_wait()) << run.dump();
     run.press("space");
     EXPECT_EQ(run.exit_status(), 0);
 }
@@ -297,6 +337,7 @@ TEST(RealKittyEndToEnd, AltTabAwayAndBackTurnsNoPage) {
     ASSERT_TRUE(run.wait_for([](const Screen& s) { return shows(s, 5, "║"); })) << run.dump();
     ASSERT_TRUE(run.focus());
     std::this_thread::sleep_for(jingle_foreground);
+    ASSERT_TRUE(run.wait_for_key_wait()) << run.dump();
     run.down("Alt_L");
     run.focus_away();
     run.up("Alt_L");

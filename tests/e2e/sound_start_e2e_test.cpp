@@ -27,8 +27,7 @@ TEST(SoundStartEndToEnd, TheGameGoesOnWhileTheSoundDeviceIsStillOpening) {
     // The title, and after the tune's bounded wait for the device the silent clock: the
     // title's wait ends with a key as ever.
     expect_page(run, 1, pages::title);
-    settle(run, jingle_foreground);
-    run.send(" ");
+    press_at_title(run, " ");
     expect_page(run, 1, pages::briefing);
     run.signal(SIGTERM);
     EXPECT_EQ(exit_code(run), 128 + SIGTERM);

@@ -70,6 +70,20 @@ inline void settle(PtyRun& run, std::chrono::milliseconds time) {
     run.wait_for([](const VtermScreen&) { return false; }, time);
 }
 
+// A key for one of the waits, sent once the program waits for it: a key that comes before
+// the wait begins is queued and does not end it.
+inline void press_in_wait(PtyRun& run, std::string_view keys) {
+    ASSERT_TRUE(run.wait_untimed_wait()) << "no wait for a key\n" << run.dump();
+    run.send(keys);
+}
+
+// The title's key, once its wait has begun: the jingle's first note over (its time at the
+// least, the device it may wait for meanwhile makes no wake-up) and the program waiting.
+inline void press_at_title(PtyRun& run, std::string_view keys) {
+    settle(run, jingle_foreground);
+    press_in_wait(run, keys);
+}
+
 // The program's exit status once it has ended; -1 (and a failure) when it does not end.
 inline int exit_code(PtyRun& run) {
     const std::optional<int> status = run.wait_exit();

@@ -21,14 +21,13 @@ constexpr uint32_t black = 0x000000;
 // From the start to the first answer line, a space for each of the four page waits.
 void play_to_question_1(PtyRun& run) {
     expect_page(run, 1, pages::title);
-    settle(run, jingle_foreground);
-    run.send(" ");
+    press_at_title(run, " ");
     expect_page(run, 1, pages::briefing);
-    run.send(" ");
+    press_in_wait(run, " ");
     expect_page(run, 9, pages::weapons);
-    run.send(" ");
+    press_in_wait(run, " ");
     expect_page(run, 1, pages::problems);
-    run.send(" ");
+    press_in_wait(run, " ");
     expect_page(run, 1, pages::question_1);
 }
 
@@ -44,8 +43,7 @@ TEST(TerminalEndToEnd, TitlePageCellsColoursAndHiddenCursor) {
         }
     }
     EXPECT_FALSE(s.cursor_visible());
-    settle(run, jingle_foreground);
-    run.send(" ");
+    press_at_title(run, " ");
     expect_page(run, 1, pages::briefing);
     EXPECT_EQ(run.screen().row_text(9), shown(""));  // the weapon menu waits for the next key
 }
@@ -66,13 +64,13 @@ TEST(TerminalEndToEnd, WholeGamePlayedWithKeys) {
     // that would be queued for the next line instead of ending the wait.
     ASSERT_TRUE(run.wait_for([](const VtermScreen& s) { return !s.cursor_visible(); }))
         << run.dump();
-    run.send("x");
+    press_in_wait(run, "x");
     expect_page(run, 1, pages::question_3);
     expect_row(run, 8, "? x");  // the key that ended the wait opens the line
     run.send("BEER\r");
     expect_page(run, 1, pages::ending);
     EXPECT_FALSE(run.screen().cursor_visible());
-    run.send(" ");
+    press_in_wait(run, " ");
     EXPECT_EQ(exit_code(run), 0);
     expect_page(run, 1, pages::ending);  // the last page stays
     EXPECT_TRUE(run.screen().cursor_visible());
@@ -90,7 +88,7 @@ TEST(TerminalEndToEnd, CtrlCInTheFirstAnswerLineIsABreak) {
     expect_row(run, 11, "Hit any key to return to system");
     const std::optional<int> early = run.wait_exit(std::chrono::milliseconds(300));  // no key yet
     EXPECT_FALSE(early.has_value()) << "ended before the key";
-    run.send("k");
+    press_in_wait(run, "k");
     EXPECT_EQ(exit_code(run), 0);
     EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
 }
@@ -125,7 +123,7 @@ TEST(TerminalEndToEnd, SigintFromOutsideIsTheBreakRequest) {
         return s.row_text(10).find("*Break*") != std::string::npos;
     })) << run.dump();
     expect_row(run, 11, "Hit any key to return to system");
-    run.send("k");
+    press_in_wait(run, "k");
     EXPECT_EQ(exit_code(run), 0);
     EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
 }

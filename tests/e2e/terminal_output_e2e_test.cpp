@@ -45,8 +45,7 @@ TEST(TerminalOutputEndToEnd, AnEightBitLocaleGetsPlainAsciiStandIns) {
     EXPECT_EQ(run.screen().row_text(5), row(credit));
     EXPECT_EQ(run.screen().row_text(10).substr(0, 24),
               std::string("|").append(20, ' ').append("###"));
-    settle(run, jingle_foreground);
-    run.send(" ");
+    press_at_title(run, " ");
     ASSERT_TRUE(run.wait_for_row(
         4, row("DU AR EN MARINERAD SOLDAT SOM SKA DODA HELA ALLTIHOPA, LYCKA TILL...")))
         << run.dump();
@@ -69,8 +68,7 @@ TEST(TerminalOutputEndToEnd, ALocaleKnownOnlyByItsNameIsAskedForItsCodeset) {
     latin1.environment = {"LOCPATH=" + locales, "LANG=sv_SE"};
     PtyRun run(KAX_BINARY, latin1);
     ASSERT_TRUE(run.wait_for_row(1, std::string(73, '#') + std::string(7, ' '))) << run.dump();
-    settle(run, jingle_foreground);
-    run.send(" ");
+    press_at_title(run, " ");
     ASSERT_TRUE(run.wait_for([](const VtermScreen& s) {
         return s.row_text(4).starts_with("DU AR EN MARINERAD SOLDAT");
     })) << run.dump();
@@ -97,11 +95,11 @@ TEST(TerminalOutputEndToEnd, ABurstOfRefusedBytesRingsOneBell) {
     options.input_file = answers.c_str();
     PtyRun run(KAX_BINARY, options);
     ASSERT_NO_FATAL_FAILURE(play_to_briefing(run, " "));
-    run.send(" ");
+    ASSERT_NO_FATAL_FAILURE(press_in_wait(run, " "));
     ASSERT_NO_FATAL_FAILURE(expect_row(run, 12, rows::weapon_question));
-    run.send(" ");
+    ASSERT_NO_FATAL_FAILURE(press_in_wait(run, " "));
     ASSERT_NO_FATAL_FAILURE(expect_row(run, 6, rows::problem_question));
-    run.send(" ");  // the first answer line reads the long line
+    ASSERT_NO_FATAL_FAILURE(press_in_wait(run, " "));  // the first answer line reads the long line
     ASSERT_TRUE(run.wait_for_row(11, std::string(80, 'x'))) << run.dump();  // the answer shown
     settle(run, std::chrono::milliseconds(100));
     EXPECT_EQ(run.received_of(bell), 1u);

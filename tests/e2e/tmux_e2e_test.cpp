@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +49,13 @@ class TmuxRun {
         return out;
     }
     void send(const std::string& keys) const { run_command(tmux() + " send-keys " + keys); }
+    // Once kax, the pane's program, waits for a key (wait_untimed_wait).
+    bool wait_for_key_wait() const {
+        const std::string pane = run_command(tmux() + " display-message -p '#{pane_pid}'");
+        const pid_t game = static_cast<pid_t>(std::atol(pane.c_str()));
+        return game > 0 && wait_untimed_wait(game, std::chrono::seconds(5),
+                                             [] { std::this_thread::sleep_for(10ms); });
+    }
 
     // Polls the pane until the rows from `first` on read the page (at most a few seconds).
     bool shows(int first, const Page& page) const {
@@ -81,8 +89,8 @@ class TmuxRun {
 TEST(TmuxEndToEnd, TheTitleAndTheBriefingAsTmuxShowsThem) {
     TmuxRun tmux;
     ASSERT_TRUE(tmux.shows(1, pages::title)) << tmux.dump();
-    // The title waits once the jingle's first note is over.
-    std::this_thread::sleep_for(1200ms);
+    std::this_thread::sleep_for(jingle_foreground);
+    ASSERT_TRUE(tmux.wait_for_key_wait()) << tmux.dump();
     tmux.send("Space");
     // Nothing of the title may stay below the briefing.
     Page briefing_page = pages::briefing;

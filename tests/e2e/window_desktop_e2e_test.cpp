@@ -8,11 +8,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string_view>
 #include <thread>
 
 #include "e2e/detached_run.hpp"
 #include "e2e/window_pictures.hpp"
 #include "e2e/xvfb_harness.hpp"
+
+// Last: Xlib's macros (None, Bool) would clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace kax::test {
 namespace {
@@ -27,6 +32,29 @@ const std::vector<std::string> silent = {"SDL_AUDIODRIVER=dummy"};
 
 std::size_t lines(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Whether Openbox shows its list of windows for Alt+Tab.
+bool window_list_shows(const Xvfb& x) {
+    ::Display* d = x.connection();
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) == 0) return false;
+    bool shows = false;
+    for (unsigned int i = 0; i < count && !shows; ++i) {
+        XClassHint hint{};
+        XWindowAttributes attributes{};
+        if (XGetClassHint(d, children[i], &hint) != 0) {
+            shows = std::string_view(hint.res_class) == "OPENBOX_FOCUS_CYCLE_POPUP" &&
+                    XGetWindowAttributes(d, children[i], &attributes) != 0 &&
+                    attributes.map_state == IsViewable;
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return shows;
 }
 
 XvfbSetup full_hd(bool window_manager) {
@@ -95,15 +123,31 @@ TEST(WindowOnADesktop, TheDesktopsOwnKeysTurnNoPage) {
     ASSERT_TRUE(x.running());
     x.add_other_window();
     x.add_other_window();
-    // The window manager takes Alt+Tab once it is wholly up: the focus moves between the two.
+    // Alt+Tab as a player does it: Alt held until the window manager shows its list of windows,
+    // then let go; true when the list showed. Let go sooner, the release can come before the
+    // window manager has taken the keyboard for the list, which then stays open, over the
+    // game, until Alt is pressed and let go again.
     const auto alt_tab = [&x] {
-        return x.run_client({"xdotool", "keydown", "Alt_L", "key", "Tab", "keyup", "Alt_L"}) == 0;
+        if (x.run_client({"xdotool", "keydown", "Alt_L", "key", "Tab"}) != 0) return false;
+        const bool listed =
+            wait_until([&] { return window_list_shows(x); }, std::chrono::seconds(1));
+        if (x.run_client({"xdotool", "keyup", "Alt_L"}) != 0) return false;
+        const bool closed = wait_until(
+            [&] {
+                if (!window_list_shows(x)) return true;
+                x.run_client({"xdotool", "keydown", "Alt_L", "keyup", "Alt_L"});
+                return false;
+            },
+            window_deadline);
+        return listed && closed;
     };
+    // The window manager takes Alt+Tab once it is wholly up: the focus moves between the two.
+    // (The focus it gives a new window may come while the keys are on their way: again.)
     ASSERT_TRUE(wait_until(
         [&] {
             const unsigned long before = x.focused_window();
             return alt_tab() && wait_until([&] { return x.focused_window() != before; },
-                                           std::chrono::milliseconds(300));
+                                           std::chrono::seconds(2));
         },
         window_deadline));
     WindowRun run(x, {.environment = silent});
@@ -111,7 +155,7 @@ TEST(WindowOnADesktop, TheDesktopsOwnKeysTurnNoPage) {
     expect_shows(run, pictures.title, "the title");
     std::this_thread::sleep_for(title_waits_after);
     const std::string game = std::to_string(run.window());
-    // Alt+Tab as a player does it: Alt held, Tab pressed, Alt let go in the other window.
+    // Alt held, Tab pressed, Alt let go while the window manager has the keyboard.
     ASSERT_TRUE(alt_tab());
     ASSERT_TRUE(wait_until([&] { return x.focused_window() != run.window(); }, window_deadline));
     ASSERT_TRUE(run.xdotool({"windowactivate", "--sync", game}));

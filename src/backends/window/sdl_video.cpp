@@ -71,6 +71,7 @@ std::string no_window(const std::string& why) {
 // SDL's video subsystem on the first of its drivers that can show a window; the reason
 // when none can.
 bool start_video(std::string& error) {
+    pass_over_wakeups_to_gone_windows();
     if (set("SDL_VIDEODRIVER")) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
         error = no_window(SDL_GetError());

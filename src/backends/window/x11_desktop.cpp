@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 
 #include <cerrno>
@@ -69,6 +70,14 @@ bool supports(::Display* d, const char* hint) {
 bool manager_runs(::Display* d) {
     return !long_property(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1)
                 .empty();
+}
+
+// Xlib takes a plain function: the handler it replaced is kept where that function finds it.
+XErrorHandler handler_before_ours = nullptr;
+
+int pass_over_gone_window_wakeups(::Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    return handler_before_ours != nullptr ? handler_before_ours(display, error) : 0;
 }
 
 }  // namespace
@@ -153,6 +162,11 @@ std::optional<std::string> x_display_refusal() {
     }
     if (errno == 0) return std::string("the X display ") + name + " refuses the connection";
     return std::string("cannot connect to the X display ") + name + ": " + std::strerror(errno);
+}
+
+void pass_over_wakeups_to_gone_windows() {
+    if (handler_before_ours != nullptr) return;
+    handler_before_ours = XSetErrorHandler(pass_over_gone_window_wakeups);
 }
 
 }  // namespace kax

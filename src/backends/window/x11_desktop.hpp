@@ -37,6 +37,13 @@ std::optional<PixelSize> x_window_size(SDL_Window* window);
 // text), from UTF-8; _NET_WM_NAME is SDL's.
 void set_window_name(SDL_Window* window, const std::string& utf8);
 
+// Before SDL's video starts: an X error for a wake-up sent to a window that is already gone
+// is passed over, every other error goes to the handler there was. SDL sends its wake-ups
+// from other threads on a connection of their own, so one can reach the server after the
+// window has been destroyed on the main connection at the end; Xlib's default handler would
+// then end a run that closed in order with status 1.
+void pass_over_wakeups_to_gone_windows();
+
 // Why a connection to the X display of DISPLAY cannot be made, when it cannot ("too many
 // open files"); none when it can, or when DISPLAY is not set.
 std::optional<std::string> x_display_refusal();
