@@ -4,9 +4,11 @@
 #include "backends/window/psf_font.hpp"
 #include "frame/command_line.hpp"
 #include "frame/frame.hpp"
+#include "hosts/host.hpp"
 #include "hosts/window_host.hpp"
 
 int main(int argc, char** argv) {
+    if (const auto status = kax::prepare_process()) return *status;
     if (const auto status = kax::handle_command_line(kax::Program::window, argc, argv)) {
         return *status;
     }

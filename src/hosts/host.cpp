@@ -1,8 +1,52 @@
 #include "hosts/host.hpp"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
 #include <system_error>
 
+#include "platform/write_all.hpp"
+
 namespace kax {
+
+namespace {
+
+constexpr int exit_status_start_failure = 1;
+
+bool is_open(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
+}
+
+// The lowest free descriptor is the closed stream itself: lower ones are open by now.
+bool occupy_with_null(int fd) {
+    const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null == fd) return true;
+    if (null >= 0) {
+        ::close(null);
+        errno = EBADF;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<int> prepare_process() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (is_open(fd) || occupy_with_null(fd)) continue;
+        std::string line = program_invocation_short_name;
+        line += ": cannot start: /dev/null: ";
+        line += std::strerror(errno);
+        line += '\n';
+        write_all(STDERR_FILENO, line);
+        return exit_status_start_failure;
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+    return std::nullopt;
+}
 
 Host::Host() : tone_([this] { waiter_.notify(); }) {}
 

@@ -15,6 +15,15 @@
 
 namespace kax {
 
+// What both programs make of the process first thing, before anything is opened:
+// - a closed standard stream is opened on /dev/null, so that no descriptor the program makes
+//   later (the terminal, a pipe) lands on it and is taken for that stream: a closed standard
+//   input or output counts as redirected to nothing;
+// - SIGPIPE is ignored: a write to a pipe whose reader has gone is a plain refusal.
+// When /dev/null cannot be had, one line went to standard error and the program ends with
+// the status returned.
+std::optional<int> prepare_process();
+
 class Host final : public KeyRoute, Process {
   public:
     Host();

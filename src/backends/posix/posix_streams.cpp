@@ -1,6 +1,5 @@
 #include "backends/posix/posix_streams.hpp"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,7 +37,6 @@ bool counts_as_console(ConsoleRule rule, int fd) {
 }  // namespace
 
 PosixStreams::PosixStreams() {
-    ::signal(SIGPIPE, SIG_IGN);
     output_.reserve(output_buffer_bytes);
 }
 

@@ -34,6 +34,7 @@ constexpr std::string_view keyboard_flags_pop = "\x1b[<u";
 constexpr std::string_view bell_byte = "\a";
 constexpr std::string_view cannot_draw_message =
     "kax: this terminal cannot draw the game's screen (TERM=dumb)\n";
+constexpr std::string_view cannot_start_message = "kax: cannot start: ";
 constexpr int exit_status_start_failure = 1;
 
 // The terminal unless it belongs to another process group: from the background every
@@ -47,25 +48,43 @@ int keep_if_ours(int fd) {
     return -1;
 }
 
-// The terminal on a standard stream, open for reading and writing.
-int open_stream_terminal(int stream) {
+// The system had no room for a descriptor: that is no answer to whether there is a terminal.
+bool out_of_room(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM;
+}
+
+// The terminal on a standard stream, open for reading and writing; -1 without one, with
+// `error` set when the system had no room for it.
+int open_stream_terminal(int stream, int& error) {
     if (::isatty(stream) != 1) return -1;
+    int fd = -1;
     if ((::fcntl(stream, F_GETFL) & O_ACCMODE) == O_RDWR) {
-        return ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
+        fd = ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
+    } else {
+        char name[PATH_MAX];
+        if (const int failed = ::ttyname_r(stream, name, sizeof name); failed != 0) {
+            if (out_of_room(failed)) error = failed;
+            return -1;
+        }
+        fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     }
-    char name[PATH_MAX];
-    if (::ttyname_r(stream, name, sizeof name) != 0) return -1;
-    return ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && out_of_room(errno)) error = errno;
+    return fd;
 }
 
 // The controlling terminal; without one (setsid, some shells' `kax &`), the terminal on
-// standard input or output.
-int open_terminal() {
+// standard input or output. -1 without any, with `error` set when the system had no room
+// for one.
+int open_terminal(int& error) {
     const int controlling = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (controlling >= 0) return keep_if_ours(controlling);
+    if (out_of_room(errno)) {
+        error = errno;
+        return -1;
+    }
     for (const int stream : {STDIN_FILENO, STDOUT_FILENO}) {
-        const int fd = keep_if_ours(open_stream_terminal(stream));
-        if (fd >= 0) return fd;
+        const int fd = keep_if_ours(open_stream_terminal(stream, error));
+        if (fd >= 0 || error != 0) return fd;
     }
     return -1;
 }
@@ -131,8 +150,18 @@ std::span<const uint8_t> as_bytes(std::string_view s) {
 
 }  // namespace
 
-TerminalPlatform::TerminalPlatform(KeyRoute& route) : tty_(open_terminal()), route_(route) {
+TerminalPlatform::TerminalPlatform(KeyRoute& route) : route_(route) {
+    int error = signals_.error();
+    if (error == 0) tty_ = open_terminal(error);
     // Refused before anything of the terminal is taken over.
+    if (error != 0) {
+        std::string line(cannot_start_message);
+        line += std::strerror(error);
+        line += '\n';
+        write_all(STDERR_FILENO, line);
+        refusal_ = exit_status_start_failure;
+        return;
+    }
     if (tty_ >= 0 && !terminal_can_draw()) {
         write_all(STDERR_FILENO, as_bytes(cannot_draw_message));
         refusal_ = exit_status_start_failure;

@@ -25,8 +25,9 @@ class TerminalPlatform final : public Display, public Bell, public Keyboard, pub
     TerminalPlatform(const TerminalPlatform&) = delete;
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
-    // A terminal that cannot draw the game's screen (TERM=dumb) is refused: one line went
-    // to standard error, nothing was taken over, and the program ends with this status.
+    // A terminal that cannot draw the game's screen (TERM=dumb), or a system with no room for
+    // the descriptors the terminal needs, is refused: one line went to standard error,
+    // nothing was taken over, and the program ends with this status.
     std::optional<int> refusal() const { return refusal_; }
 
     // There is a terminal to show the console on; without one both streams count as

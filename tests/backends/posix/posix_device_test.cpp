@@ -1,6 +1,7 @@
 // Device statuses of the posix streams and printer.
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -60,7 +61,8 @@ TEST(PosixPrinter, NoDeviceIsNotReadyAndTheFirstThatExistsIsUsed) {
 }
 
 TEST(PosixStreams, AWriteToAPipeWithNoReaderIsAPlainRefusal) {
-    PosixStreams streams;  // ignores SIGPIPE
+    ::signal(SIGPIPE, SIG_IGN);  // as the programs' start-up does
+    PosixStreams streams;
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     ::close(fds[0]);
