@@ -1,7 +1,7 @@
 // kax-window: the game in a window of its own that looks like a PC colour text screen.
 #include <cstdio>
 
-#include "backends/window/psf_font.hpp"
+#include "backends/window/font_file.hpp"
 #include "frame/command_line.hpp"
 #include "frame/frame.hpp"
 #include "hosts/host.hpp"

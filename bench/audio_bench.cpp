@@ -20,6 +20,7 @@
 #include "hosts/host.hpp"
 #include "platform/pc_clock.hpp"
 #include "sound/sound.hpp"
+#include "sound/tune_player.hpp"
 
 namespace kax {
 namespace {

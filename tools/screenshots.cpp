@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "backends/window/psf_font.hpp"
+#include "backends/window/font_file.hpp"
 #include "screenshots/shots.hpp"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "console/control_codes.hpp"
 #include "console/keyboard.hpp"
 #include "console/text_screen.hpp"
 #include "core/endings.hpp"
@@ -27,9 +28,6 @@ namespace kax {
 
 namespace {
 
-constexpr uint8_t carriage_return = 0x0D;
-constexpr uint8_t line_feed = 0x0A;
-constexpr uint8_t stream_nul_character = 254;  // a NUL of standard input is typed as this
 constexpr std::string_view prompt = "? ";
 constexpr std::string_view redo_message = "Redo from start";
 
@@ -39,24 +37,8 @@ void print_bytes(Runtime& rt, std::string_view bytes) {
 
 // The line end behind an accepted line; see above for the screen's share of it.
 void end_answer_line(Runtime& rt) {
-    print_byte(rt, carriage_return);
+    print_byte(rt, carriage_return_code);
     if (rt.streams.output_redirected && !rt.streams.input_redirected) new_line(rt);
-}
-
-// CR, LF and CR LF each count as one Enter; the LF of a CR LF may be the first byte
-// read for the next line.
-std::optional<Keystroke> read_stream_key(Runtime& rt) {
-    for (;;) {
-        const std::optional<uint8_t> byte = rt.platform.streams.read_input();
-        if (!byte) return std::nullopt;
-        const bool after_cr =
-            std::exchange(rt.streams.after_carriage_return, *byte == carriage_return);
-        if (*byte == line_feed) {
-            if (after_cr) continue;
-            return typed(carriage_return);
-        }
-        return typed(*byte == 0 ? stream_nul_character : *byte);
-    }
 }
 
 [[noreturn]] void input_ended(Runtime& rt, AnswerLine& line) {
@@ -66,21 +48,6 @@ std::optional<Keystroke> read_stream_key(Runtime& rt) {
 }
 
 }  // namespace
-
-std::optional<Keystroke> read_key(Runtime& rt) {
-    if (rt.streams.input_redirected) return read_stream_key(rt);
-    KeyboardState& k = rt.keyboard;
-    for (;;) {
-        if (std::optional<Keystroke> stroke = k.queue.pop()) return stroke;
-        if (service_key_requests(rt)) {
-            hide_cursor(rt);
-            stop_on_break(rt);
-        }
-        // With no keyboard at all nothing could ever be typed: the input has ended.
-        if (!rt.platform.keyboard.attached()) return std::nullopt;
-        block_until(rt, [&k] { return !k.queue.empty() || request_pending(k); });
-    }
-}
 
 bool edit_turn(Runtime& rt, AnswerLine& line) {
     const bool from_stream = rt.streams.input_redirected;
@@ -106,12 +73,12 @@ std::string edit_line(Runtime& rt) {
 
 void refuse_line(Runtime& rt, uint16_t error) {
     if (error != 0) {
-        print_byte(rt, carriage_return);
+        print_byte(rt, carriage_return_code);
         print_bytes(rt, message_text(error));
     }
-    print_byte(rt, carriage_return);
+    print_byte(rt, carriage_return_code);
     print_bytes(rt, redo_message);
-    print_byte(rt, carriage_return);
+    print_byte(rt, carriage_return_code);
 }
 
 void read_answer(Runtime& rt, std::string& variable) {

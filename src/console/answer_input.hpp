@@ -22,11 +22,6 @@ std::string edit_line(Runtime& rt);
 // shown while read_key waits, then the keystroke handled. True once the line is accepted.
 bool edit_turn(Runtime& rt, AnswerLine& line);
 
-// The oldest keystroke of the type-ahead queue; while the queue is empty this is a
-// service point and waits. From a redirected standard input, its next byte as a
-// keystroke. None when the input has ended (or there is no keyboard at all).
-std::optional<Keystroke> read_key(Runtime& rt);
-
 // The refusal of a line, after its line end: the message of a run-time error met while
 // taking the item (0 for none), then "Redo from start".
 void refuse_line(Runtime& rt, uint16_t error);

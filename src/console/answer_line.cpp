@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "console/control_codes.hpp"
 #include "console/streams.hpp"
 #include "console/text_screen.hpp"
 #include "core/endings.hpp"
@@ -11,31 +12,22 @@ namespace kax {
 
 namespace {
 
-constexpr uint8_t bell_code = 0x07;
 constexpr uint8_t blank = 0x20;
-constexpr std::size_t tab_width = 8;
-
-// Cells counted along the rows from (1, 1); column 81 counts as the next row's first.
-int cell_number(int row, int column) {
-    return (row - 1) * screen_columns + (column - 1);
-}
-
-int cursor_number(const Runtime& rt) {
-    const Cursor& c = rt.screen.picture.cursor;
-    return cell_number(c.row, c.column);
-}
 
 // The cursor stands at the edit position after every update: the start cell follows
-// from it, also when the screen has scrolled.
+// from it, also when the screen has scrolled. Column 81 counts as the next row's first.
 void remember_start(const Runtime& rt, AnswerLine& line) {
-    const int start = cursor_number(rt) - static_cast<int>(line.position);
-    line.start_row = start / screen_columns + 1;
-    line.start_column = start % screen_columns + 1;
+    const Cursor& c = rt.screen.picture.cursor;
+    const CellPosition start =
+        cell_position(cell_index(c.row, c.column) - static_cast<int>(line.position));
+    line.start_row = start.row;
+    line.start_column = start.column;
 }
 
 void cursor_to_index(Runtime& rt, const AnswerLine& line, std::size_t index) {
-    const int n = cell_number(line.start_row, line.start_column) + static_cast<int>(index);
-    set_cursor(rt, n / screen_columns + 1, n % screen_columns + 1);
+    const CellPosition at =
+        cell_position(cell_index(line.start_row, line.start_column) + static_cast<int>(index));
+    set_cursor(rt, at.row, at.column);
 }
 
 void steps_left(Runtime& rt, std::size_t count) {
@@ -96,7 +88,7 @@ void step_left(Runtime& rt, AnswerLine& line) {
 
 void step_right(Runtime& rt, AnswerLine& line) {
     if (line.position >= line.text.size()) {
-        apply_bytes(rt, line, " ");
+        apply_bytes(rt, line, " ", Overflow::drop_whole);
         return;
     }
     const auto byte = static_cast<uint8_t>(line.text[line.position++]);
@@ -173,17 +165,18 @@ AnswerLine begin_line(Runtime& rt) {
 void apply_pending(Runtime& rt, AnswerLine& line) {
     if (line.pending.empty()) return;
     const std::string group = std::exchange(line.pending, {});
-    apply_bytes(rt, line, group);
+    apply_bytes(rt, line, group, Overflow::keep_prefix);
 }
 
-// Bytes that would pass the limit are refused with the bell; those before them are taken,
-// so the line always holds a beginning of what was typed, never a splice of it.
-void apply_bytes(Runtime& rt, AnswerLine& line, std::string_view bytes) {
+// A burst keeps the bytes before the first one that would pass the limit, so the line
+// always holds a beginning of what was typed, never a splice of it.
+void apply_bytes(Runtime& rt, AnswerLine& line, std::string_view bytes, Overflow overflow) {
     const std::size_t length = line.text.size();
     const std::size_t at = line.position;
     // Overwriting lengthens the line only past its end: room up to the limit from `at`.
     const std::size_t room = answer_limit - (line.insert ? length : at);
-    const std::string_view taken = bytes.substr(0, room);
+    const bool dropped = bytes.size() > room && overflow == Overflow::drop_whole;
+    const std::string_view taken = dropped ? std::string_view{} : bytes.substr(0, room);
     if (!taken.empty()) {
         if (line.insert) {
             line.text.insert(at, taken);
@@ -243,7 +236,8 @@ void handle_keystroke(Runtime& rt, AnswerLine& line, KeyRule rule, uint8_t chara
             line.insert = !line.insert;
             return;
         case EditAction::tab:
-            return apply_bytes(rt, line, std::string(tab_width - line.position % tab_width, ' '));
+            return apply_bytes(rt, line, std::string(spaces_to_tab_stop(line.position), ' '),
+                               Overflow::drop_whole);
         case EditAction::key_line:
             return toggle_key_line(rt);
         case EditAction::break_key:

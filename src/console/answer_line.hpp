@@ -29,8 +29,13 @@ struct AnswerLine {
 AnswerLine begin_line(Runtime& rt);
 // Applies the pending group at the edit position, with one screen update.
 void apply_pending(Runtime& rt, AnswerLine& line);
-// Bytes applied at the edit position (the pending group, the spaces of Tab and Right).
-void apply_bytes(Runtime& rt, AnswerLine& line, std::string_view bytes);
+// How bytes that would pass the line's limit are met.
+enum class Overflow : uint8_t {
+    keep_prefix,  // a burst of typed bytes (a paste, redirected input): those that fit go in
+    drop_whole,   // the spaces of one keystroke (Tab, Right at the end): all or none
+};
+// Bytes applied at the edit position, with one screen update; the bell for what is refused.
+void apply_bytes(Runtime& rt, AnswerLine& line, std::string_view bytes, Overflow overflow);
 // One keystroke as its rule says; the character is the keystroke's.
 void handle_keystroke(Runtime& rt, AnswerLine& line, KeyRule rule, uint8_t character);
 // Moves the edit position to the end of the text, updating the screen.

@@ -1,5 +1,8 @@
 #include "console/keyboard.hpp"
 
+#include "console/streams.hpp"
+#include "console/text_screen.hpp"
+#include "core/endings.hpp"
 #include "core/waits.hpp"
 #include "platform/pc_clock.hpp"
 
@@ -109,6 +112,21 @@ bool service_key_requests(Runtime& rt) {
         }
     }
     return noted_break;
+}
+
+std::optional<Keystroke> read_key(Runtime& rt) {
+    if (rt.streams.input_redirected) return read_stream_key(rt);
+    KeyboardState& k = rt.keyboard;
+    for (;;) {
+        if (std::optional<Keystroke> stroke = k.queue.pop()) return stroke;
+        if (service_key_requests(rt)) {
+            hide_cursor(rt);
+            stop_on_break(rt);
+        }
+        // With no keyboard at all nothing could ever be typed: the input has ended.
+        if (!rt.platform.keyboard.attached()) return std::nullopt;
+        block_until(rt, [&k] { return !k.queue.empty() || request_pending(k); });
+    }
 }
 
 }  // namespace kax

@@ -1,6 +1,7 @@
 #pragma once
 // Key waits, the keyboard requests (break, pause, printer echo) and the type-ahead queue.
 #include <cstdint>
+#include <optional>
 
 #include "core/keyboard_state.hpp"
 #include "platform/keys.hpp"
@@ -26,5 +27,10 @@ bool key_waiting(const KeyboardState& keyboard);
 bool request_pending(const KeyboardState& keyboard);
 // Acts on pending requests; true when a break was noted.
 bool service_key_requests(Runtime& rt);
+
+// The oldest keystroke of the type-ahead queue; while the queue is empty this is a
+// service point and waits. From a redirected standard input, its next byte as a
+// keystroke. None when the input has ended (or there is no keyboard at all).
+std::optional<Keystroke> read_key(Runtime& rt);
 
 }  // namespace kax

@@ -1,7 +1,9 @@
 #include "console/streams.hpp"
 
 #include <string>
+#include <utility>
 
+#include "console/control_codes.hpp"
 #include "core/device_errors.hpp"
 #include "core/endings.hpp"
 #include "core/messages.hpp"
@@ -11,20 +13,19 @@ namespace kax {
 
 namespace {
 
-constexpr uint8_t carriage_return = 0x0D;
-constexpr uint8_t line_feed = 0x0A;
-constexpr int tab_width = 8;
+constexpr uint8_t nul_byte = 0x00;             // standard output never gets one
+constexpr uint8_t stream_nul_character = 254;  // a NUL of standard input is typed as this
 
 void advance_stream_column(StreamState& s, uint8_t byte) {
     switch (byte) {
-        case 0x0A:
-        case 0x0B:
-        case 0x0C:
-        case 0x0D:
+        case line_feed_code:
+        case home_code:
+        case form_feed_code:
+        case carriage_return_code:
             s.stream_column = 1;
             break;
-        case 0x09:
-            s.stream_column = ((s.stream_column - 1) / tab_width + 1) * tab_width + 1;
+        case tab_code:
+            s.stream_column += spaces_to_tab_stop(static_cast<std::size_t>(s.stream_column - 1));
             break;
         default:
             ++s.stream_column;
@@ -35,16 +36,31 @@ void advance_stream_column(StreamState& s, uint8_t byte) {
 }  // namespace
 
 void write_stream_byte(Runtime& rt, uint8_t byte) {
-    if (byte == 0x00) return;
+    if (byte == nul_byte) return;
     advance_stream_column(rt.streams, byte);
     DeviceStatus status;
-    if (byte == carriage_return || byte == line_feed) {
-        const uint8_t pair[] = {carriage_return, line_feed};
+    if (byte == carriage_return_code || byte == line_feed_code) {
+        const uint8_t pair[] = {carriage_return_code, line_feed_code};
         status = rt.platform.streams.write_output(pair);
     } else {
         status = rt.platform.streams.write_output(std::span<const uint8_t>(&byte, 1));
     }
     check_output_status(rt, status);
+}
+
+// The LF of a CR LF may be the first byte read for the next line.
+std::optional<Keystroke> read_stream_key(Runtime& rt) {
+    for (;;) {
+        const std::optional<uint8_t> byte = rt.platform.streams.read_input();
+        if (!byte) return std::nullopt;
+        const bool after_cr =
+            std::exchange(rt.streams.after_carriage_return, *byte == carriage_return_code);
+        if (*byte == line_feed_code) {
+            if (after_cr) continue;
+            return typed(carriage_return_code);
+        }
+        return typed(*byte == nul_byte ? stream_nul_character : *byte);
+    }
 }
 
 void echo_to_printer(Runtime& rt, std::string_view bytes) {
@@ -53,7 +69,7 @@ void echo_to_printer(Runtime& rt, std::string_view bytes) {
     for (const char c : bytes) {
         const auto b = static_cast<uint8_t>(c);
         out += b;
-        if (b == carriage_return) out += line_feed;
+        if (b == carriage_return_code) out += line_feed_code;
     }
     const DeviceStatus status = rt.platform.printer.write(out);
     if (status == DeviceStatus::ok) return;

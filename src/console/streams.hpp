@@ -1,9 +1,11 @@
 #pragma once
 // Printing to a standard output that is not the console, and the printer echo.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "core/stream_state.hpp"
+#include "platform/keys.hpp"
 #include "platform/platform.hpp"
 
 namespace kax {
@@ -14,5 +16,8 @@ struct Runtime;
 void write_stream_byte(Runtime& rt, uint8_t byte);
 // Bytes that went to the grid, to the printer as well: CR as CR LF.
 void echo_to_printer(Runtime& rt, std::string_view bytes);
+// The next byte of a redirected standard input as a keystroke: CR, LF and CR LF each
+// one Enter, NUL typed as 254. None when the input has ended.
+std::optional<Keystroke> read_stream_key(Runtime& rt);
 
 }  // namespace kax

@@ -2,33 +2,20 @@
 
 #include <algorithm>
 
+#include "console/control_codes.hpp"
 #include "console/streams.hpp"
 #include "core/endings.hpp"
 #include "core/messages.hpp"
 #include "core/waits.hpp"
+#include "platform/pc_display.hpp"
 
 namespace kax {
 
 namespace {
 
 constexpr uint8_t blank_glyph = 0x20;
-constexpr uint8_t blink_bit = 0x80;
 constexpr int key_label_width = 8;
 constexpr int key_label_count = 10;
-constexpr int tab_width = 8;
-
-enum : uint8_t {
-    bell_code = 0x07,
-    tab_code = 0x09,
-    line_feed_code = 0x0A,
-    home_code = 0x0B,
-    form_feed_code = 0x0C,
-    carriage_return_code = 0x0D,
-    cursor_right_code = 0x1C,
-    cursor_left_code = 0x1D,
-    cursor_up_code = 0x1E,
-    cursor_down_code = 0x1F,
-};
 
 Cell& cell_at(TextScreen& s, int row, int column) {
     return s.picture.cells[cell_index(row, column)];
@@ -89,10 +76,6 @@ void write_glyph(Runtime& rt, uint8_t glyph) {
     ++c.column;
 }
 
-bool is_tab_stop(int column) {
-    return column > 1 && column % tab_width == 1;
-}
-
 void cursor_right(Cursor& c) {
     if (c.column < screen_columns) {
         ++c.column;
@@ -135,10 +118,9 @@ bool fits_in_one_step(const Runtime& rt, std::string_view text) {
 
 }  // namespace
 
+// Foreground 16-31 is colour foreground - 16, blinking; background 8-15 shows as 0-7.
 uint8_t attribute_for(int foreground, int background) {
-    uint8_t attribute = static_cast<uint8_t>((background % 8) * 16 + foreground % 16);
-    if (foreground >= 16) attribute |= blink_bit;
-    return attribute;
+    return attribute_of(foreground, background, foreground >= 16);
 }
 
 void screen_open(Runtime& rt) {
@@ -256,10 +238,13 @@ void put_char(Runtime& rt, uint8_t byte) {
         case bell_code:
             ring_bell(rt);
             return;
-        case tab_code:
-            do write_glyph(rt, blank_glyph);
-            while (!is_tab_stop(cursor(rt).column));
+        case tab_code: {
+            // At the pending-wrap position the spaces start on the next row.
+            const int column = c.column == pending_wrap_column ? 1 : c.column;
+            const int spaces = spaces_to_tab_stop(static_cast<std::size_t>(column - 1));
+            for (int n = 0; n < spaces; ++n) write_glyph(rt, blank_glyph);
             return;
+        }
         case line_feed_code:
         case carriage_return_code:
             new_line(rt);

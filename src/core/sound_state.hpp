@@ -58,8 +58,8 @@ struct SoundState {
     // Ticks still to run of the sounding entry; 0 while the tune player is stopped.
     std::atomic<uint32_t> ticks_left{0};
     std::atomic<bool> playing{false};  // the tune player runs
-    // Set by the tune player on a tick that ends with both counters at most 1; cleared
-    // as the foreground wait begins. The audio callback runs many ticks in one burst, so
+    // Both counters at most 1 since the foreground wait began: noted as it begins and by
+    // the tune player on every tick. The audio callback runs many ticks in one burst, so
     // the story's thread may never see the counters themselves in that state.
     std::atomic<bool> last_note_reached{false};
 };

@@ -2,7 +2,7 @@
 
 #include "console/keyboard.hpp"
 #include "core/runtime.hpp"
-#include "sound/sound.hpp"
+#include "sound/tune_player.hpp"
 
 namespace kax {
 

@@ -3,7 +3,7 @@
 // printer.
 #include <functional>
 
-#include "backends/window/psf_font.hpp"
+#include "platform/psf_font.hpp"
 #include "platform/platform.hpp"
 
 namespace kax {

@@ -34,8 +34,19 @@ struct Cursor {
 
 using CellGrid = std::array<Cell, screen_rows * screen_columns>;
 
+// Cells counted along the rows from (1, 1), from 0.
 inline constexpr int cell_index(int row, int column) {
     return (row - 1) * screen_columns + (column - 1);
+}
+
+struct CellPosition {
+    int row = 1;
+    int column = 1;
+};
+
+// The row and column of a cell number: the inverse of cell_index.
+inline constexpr CellPosition cell_position(int index) {
+    return {index / screen_columns + 1, index % screen_columns + 1};
 }
 
 struct ScreenPicture {

@@ -33,7 +33,9 @@ constexpr bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-struct Cursor {
+// The note string a command character or a number at a time: blanks skipped, letters in
+// upper case.
+struct NoteScanner {
     NoteReader& r;
 
     std::optional<char> peek() {
@@ -59,7 +61,7 @@ struct Cursor {
 };
 
 // The full duration of a note of this length, in 1/400 s, dots included.
-uint32_t note_units(Cursor& in, const TuneSettings& s, unsigned length) {
+uint32_t note_units(NoteScanner& in, const TuneSettings& s, unsigned length) {
     uint32_t units = units_per_minute_of_quarters / (uint32_t{s.tempo} * length);
     while (in.take('.')) units = std::min<uint32_t>(units * 3 / 2, max_ticks);
     return units;
@@ -87,14 +89,14 @@ NoteSound pause(uint32_t units) {
 }
 
 // An optional length number after a note or pause; the default length when there is none.
-std::optional<unsigned> length_after(Cursor& in, const TuneSettings& s) {
+std::optional<unsigned> length_after(NoteScanner& in, const TuneSettings& s) {
     const auto n = in.number();
     if (!n) return s.length;
     if (*n < min_length || *n > max_length) return std::nullopt;
     return *n;
 }
 
-ReadResult note_letter(Cursor& in, TuneSettings& s, char letter, NoteSound& out) {
+ReadResult note_letter(NoteScanner& in, TuneSettings& s, char letter, NoteSound& out) {
     int semitone = letter_semitone[static_cast<std::size_t>(letter - 'A')];
     if (in.take('#') || in.take('+')) {
         ++semitone;
@@ -111,7 +113,7 @@ ReadResult note_letter(Cursor& in, TuneSettings& s, char letter, NoteSound& out)
     return ReadResult::sound;
 }
 
-ReadResult numbered_note(Cursor& in, TuneSettings& s, NoteSound& out) {
+ReadResult numbered_note(NoteScanner& in, TuneSettings& s, NoteSound& out) {
     const auto n = in.number();
     if (!n || *n > highest_note_number) return ReadResult::illegal;
     if (*n == 0) {
@@ -126,14 +128,14 @@ ReadResult numbered_note(Cursor& in, TuneSettings& s, NoteSound& out) {
 }
 
 // A setting with a number in a range; false when the number is missing or out of range.
-bool set_number(Cursor& in, uint8_t& setting, unsigned low, unsigned high) {
+bool set_number(NoteScanner& in, uint8_t& setting, unsigned low, unsigned high) {
     const auto n = in.number();
     if (!n || *n < low || *n > high) return false;
     setting = static_cast<uint8_t>(*n);
     return true;
 }
 
-bool set_music_mode(Cursor& in, TuneSettings& s) {
+bool set_music_mode(NoteScanner& in, TuneSettings& s) {
     const auto c = in.peek();
     if (!c) return false;
     switch (*c) {
@@ -174,7 +176,7 @@ uint16_t units_to_ticks(uint32_t units) {
 }
 
 ReadResult read_sound(NoteReader& reader, TuneSettings& s, NoteSound& sound) {
-    Cursor in{reader};
+    NoteScanner in{reader};
     for (;;) {
         const auto c = in.peek();
         if (!c) return ReadResult::end;

@@ -26,17 +26,13 @@ void queue_waiting(Runtime& rt, const ToneEntry& entry) {
     }
 }
 
-bool foreground_done(const SoundState& s) {
-    return s.last_note_reached.load() || (s.notes_waiting.load() <= 1 && s.ticks_left.load() <= 1);
-}
-
 // Returns once the last note has started and is in its last tick.
 void foreground_wait(Runtime& rt) {
     const SoundState& s = rt.sound;
     for (;;) {
         service_or_break(rt);
-        if (foreground_done(s)) return;
-        block_until(rt, [&] { return foreground_done(s) || request_pending(rt.keyboard); });
+        if (foreground_wait_over(s)) return;
+        block_until(rt, [&] { return foreground_wait_over(s) || request_pending(rt.keyboard); });
     }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The note-string player and the tune player.
+// play_tune, the note-string player, and the sound module's steps of start-up and exit.
 #include <string_view>
 
 #include "core/sound_state.hpp"
@@ -13,10 +13,8 @@ struct FrameState;
 // buffer's release to the exit list.
 void register_sound_steps(FrameState& frame);
 
+// Queues the string's tones and gaps and starts the tune player; in foreground mode it
+// returns once the last note plays its last tick.
 void play_tune(Runtime& rt, std::string_view notes);
-bool tune_playing(const Runtime& rt);
-void stop_tune(Runtime& rt);
-// One step of the tune player, on every music clock tick.
-void tune_player_step(Runtime& rt);
 
 }  // namespace kax

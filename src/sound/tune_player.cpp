@@ -6,9 +6,28 @@ namespace kax {
 
 namespace {
 
-// The foreground wait's test, made on every tick so that no tick's state is missed.
+// The end of the foreground wait: the last note has started and runs its last tick, or
+// nothing is left to sound. Under the lock, on every tick and as the wait begins, so that
+// no state of the counters is missed however many ticks the music clock runs at once.
 void note_foreground_point(SoundState& s) {
     if (s.notes_waiting.load() <= 1 && s.ticks_left.load() <= 1) s.last_note_reached = true;
+}
+
+// The head entry of the queue starts in this tick, with its tone or its silence; false
+// when the queue is empty.
+bool start_next_entry(SoundState& s, ToneDevice& tone) {
+    const std::optional<ToneEntry> entry = s.queue.pop();
+    if (!entry) return false;
+    if (entry->kind == EntryKind::note) {
+        s.notes_waiting.fetch_sub(1);
+        tone.tone_start(entry->hz);
+        s.sounding = true;
+    } else if (s.sounding) {
+        tone.tone_stop();
+        s.sounding = false;
+    }
+    s.ticks_left = entry->duration;
+    return true;
 }
 
 }  // namespace
@@ -23,6 +42,11 @@ bool queue_entry(SoundState& s, const ToneEntry& entry) {
 void begin_foreground_wait(SoundState& s) {
     std::lock_guard guard(s.lock);
     s.last_note_reached = false;
+    note_foreground_point(s);
+}
+
+bool foreground_wait_over(const SoundState& s) {
+    return s.last_note_reached.load();
 }
 
 bool queue_full(SoundState& s) {
@@ -61,15 +85,8 @@ void tune_player_step(Runtime& rt) {
     std::lock_guard guard(s.lock);
     if (!s.playing.load()) return;  // a tick still on its way after stop_tune
     uint32_t left = s.ticks_left.load();
-    if (left > 0) {
-        s.ticks_left = --left;
-        if (left > 0) {
-            note_foreground_point(s);
-            return;
-        }
-    }
-    const std::optional<ToneEntry> entry = s.queue.pop();
-    if (!entry) {
+    if (left > 0) s.ticks_left = --left;
+    if (left == 0 && !start_next_entry(s, tone)) {
         if (s.sounding) tone.tone_stop();
         s.sounding = false;
         // Under the lock, so a play_tune that follows sees the clock stopped before it
@@ -78,15 +95,6 @@ void tune_player_step(Runtime& rt) {
         s.playing = false;
         return;
     }
-    if (entry->kind == EntryKind::note) {
-        s.notes_waiting.fetch_sub(1);
-        tone.tone_start(entry->hz);
-        s.sounding = true;
-    } else if (s.sounding) {
-        tone.tone_stop();
-        s.sounding = false;
-    }
-    s.ticks_left = entry->duration;
     note_foreground_point(s);
 }
 

@@ -140,6 +140,12 @@ const KeyCase key_cases[] = {
      "xxabcde" + std::string(248, 'x'), 7, true, 1},
     {"A group that just fits", std::string(250, 'x'), 250, typing("abcde"),
      std::string(250, 'x') + "abcde", 255, false, 0},
+    // A Tab is one keystroke: its spaces go in whole or not at all, and the next byte is taken.
+    {"Tab at 250 is dropped whole with one bell", std::string(250, 'x'), 250,
+     {ch(9), ch('y')}, std::string(250, 'x') + "y", 251, false, 1},
+    {"Tab at 250 of a full line is dropped whole", full, 250, {ch(9)}, full, 250, false, 1},
+    {"Tab at 250 in insert mode is dropped whole", std::string(250, 'x'), 250,
+     {ins, ch(9), ch('y')}, std::string(250, 'x') + "y", 251, true, 1},
 };
 // clang-format on
 

@@ -56,6 +56,26 @@ TEST(RedirectedOutput, TheFitRuleCountsTheStreamColumn) {
     }
 }
 
+// A Tab takes the stream column to the next of 9, 17, 25, ... above it: a text of the rest
+// of the row fits behind it, one byte more starts on a line of its own.
+TEST(RedirectedOutput, ATabMovesTheStreamColumnToTheNextStop) {
+    const std::pair<std::string, int> tabs[] = {
+        {"\t", 9}, {"ab\t", 9}, {"1234567\t", 9}, {"12345678\t", 17}, {"x\t\t", 17},
+    };
+    for (const auto& [before, column] : tabs) {
+        for (const bool over : {false, true}) {
+            const std::string text(static_cast<std::size_t>(81 - column + (over ? 1 : 0)), 'f');
+            Core core;
+            core.sim.output_console = false;
+            core.start();
+            print_text(*core.rt, before);
+            print_text(*core.rt, text);
+            EXPECT_EQ(core.sim.output, before + (over ? crlf : "") + text)
+                << before.size() << " bytes before, " << text.size() << " behind";
+        }
+    }
+}
+
 // One answer line under each set-up of the standard streams: a refused line, then one
 // edited with a Left (character 29) into "aX".
 TEST(RedirectedStreams, WhatTheScreenAndStandardOutputGetOfAnAnswerLine) {

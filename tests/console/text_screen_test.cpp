@@ -106,10 +106,14 @@ TEST_F(TextScreenTest, ControlCodes) {
         uint8_t code;
         int want_row, want_column;
     };
+    // Row 25 lies outside the viewport: no cursor control moves the cursor off it.
     const Move moves[] = {
-        {5, 10, 0x1C, 5, 11}, {5, 80, 0x1C, 6, 1},  {5, 81, 0x1C, 6, 1},    {24, 80, 0x1C, 24, 80},
-        {5, 10, 0x1D, 5, 9},  {5, 1, 0x1D, 4, 80},  {1, 1, 0x1D, 1, 1},     {5, 10, 0x1E, 4, 10},
-        {1, 10, 0x1E, 1, 10}, {5, 10, 0x1F, 6, 10}, {24, 10, 0x1F, 24, 10}, {9, 9, 0x0B, 1, 1},
+        {5, 10, 0x1C, 5, 11},   {5, 80, 0x1C, 6, 1},    {5, 81, 0x1C, 6, 1},
+        {24, 80, 0x1C, 24, 80}, {25, 80, 0x1C, 25, 80}, {5, 10, 0x1D, 5, 9},
+        {5, 1, 0x1D, 4, 80},    {1, 1, 0x1D, 1, 1},     {25, 1, 0x1D, 25, 1},
+        {5, 10, 0x1E, 4, 10},   {1, 10, 0x1E, 1, 10},   {25, 10, 0x1E, 25, 10},
+        {5, 10, 0x1F, 6, 10},   {24, 10, 0x1F, 24, 10}, {25, 10, 0x1F, 25, 10},
+        {9, 9, 0x0B, 1, 1},
     };
     for (const Move& m : moves) {
         set_cursor(rt, m.row, m.column);

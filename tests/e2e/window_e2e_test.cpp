@@ -10,12 +10,13 @@
 #include <signal.h>
 
 #include "backends/sim/sim_platform.hpp"
-#include "backends/window/geometry.hpp"
-#include "backends/window/raster.hpp"
+#include "backends/window/font_file.hpp"
 #include "e2e/audio_capture.hpp"
 #include "e2e/detached_run.hpp"
 #include "e2e/xvfb_harness.hpp"
 #include "frame/frame.hpp"
+#include "platform/geometry.hpp"
+#include "platform/raster.hpp"
 
 namespace kax::test {
 namespace {

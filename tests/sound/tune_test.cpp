@@ -52,6 +52,16 @@ TEST(Tune, BackgroundModeReturnsAtOnceAndPlaysTheSame) {
     EXPECT_EQ(core.sim.music_stopped_at, jingle_end_tick);
 }
 
+TEST(Tune, AForegroundStringThatQueuesNothingReturnsAtOnce) {
+    for (const char* notes : {"", "mf", "o3 t200"}) {
+        TuneCore core;
+        core.play(notes);
+        EXPECT_EQ(core.sim.now, core.origin) << notes;
+        EXPECT_FALSE(core.sim.music_running) << notes;
+        EXPECT_TRUE(core.sim.tones.empty()) << notes;
+    }
+}
+
 TEST(Tune, TheBellWaitsForTheTuneToStop) {
     TuneCore core;
     core.play("cd");

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "backends/window/raster.hpp"
+#include "platform/raster.hpp"
 #include "screenshots/png.hpp"
 #include "screenshots/story_play.hpp"
 #include "screenshots/stretch.hpp"

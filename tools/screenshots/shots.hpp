@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/window/psf_font.hpp"
+#include "platform/psf_font.hpp"
 
 namespace kax::shots {
 

@@ -2,7 +2,7 @@
 // The picture as a player sees it in the window: 720x400 stretched to the 4:3 of a PC
 // monitor (720x540) the sharp way, as the window does it: enlarged by whole factors, nearest
 // neighbour, then smoothed down to the shown size.
-#include "backends/window/geometry.hpp"
+#include "platform/geometry.hpp"
 #include "screenshots/image.hpp"
 
 namespace kax::shots {

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/pc_display.hpp"
 #include "text/cp437.hpp"
 
 namespace kax::shots {
 
 namespace {
 
-constexpr uint8_t blink_bit = 0x80;
-constexpr int background_shift = 4;
 constexpr int foreground_colours = 16;
 constexpr int background_colours = 8;
 
@@ -23,8 +22,7 @@ bool blank_glyph(uint8_t glyph) {
 bool look_alike(const Cell& a, const Cell& b) {
     if (a == b) return true;
     return blank_glyph(a.glyph) && blank_glyph(b.glyph) &&
-           (a.attribute >> background_shift & (background_colours - 1)) ==
-               (b.attribute >> background_shift & (background_colours - 1));
+           background_of(a.attribute) == background_of(b.attribute);
 }
 
 std::optional<int> palette_index(uint32_t rgb, int colours) {
@@ -68,8 +66,7 @@ std::optional<Cell> cell_at(const test::VtermScreen& screen, int row, int column
                cell.attrs.strike) {
         error = where(row, column) + "drawn with an attribute the PC screen has not";
     } else {
-        const int blink = cell.attrs.blink ? blink_bit : 0;
-        return Cell{*glyph, static_cast<uint8_t>(blink | *bg << background_shift | *fg)};
+        return Cell{*glyph, attribute_of(*fg, *bg, cell.attrs.blink != 0)};
     }
     return std::nullopt;
 }

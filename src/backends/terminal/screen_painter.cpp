@@ -18,10 +18,6 @@ constexpr std::string_view sgr_reset = "\x1b[0m";
 constexpr std::string_view erase_line_right = "\x1b[K";
 constexpr std::string_view erase_screen_below = "\x1b[J";
 
-constexpr uint8_t blink_bit = 0x80;
-constexpr int foreground_mask = 0x0F;
-constexpr int background_shift = 4;
-constexpr int background_mask = 0x07;
 constexpr int bright_bit = 0x08;
 
 // PC colour number -> ANSI colour number (the PC counts blue first, ANSI red first).
@@ -44,8 +40,8 @@ void append_rgb(std::string& out, int layer, uint32_t rgb) {
 
 // One complete SGR for an attribute, starting from a reset so nothing lingers.
 void append_sgr(std::string& out, ColourMode mode, uint8_t attribute) {
-    const int fg = attribute & foreground_mask;
-    const int bg = (attribute >> background_shift) & background_mask;
+    const int fg = foreground_of(attribute);
+    const int bg = background_of(attribute);
     out += "\x1b[0";
     if (mode == ColourMode::direct) {
         append_rgb(out, 38, pc_palette[fg]);
@@ -57,13 +53,13 @@ void append_sgr(std::string& out, ColourMode mode, uint8_t attribute) {
         out += ';';
         append_number(out, 40 + ansi_of_pc[bg]);
     }
-    if (attribute & blink_bit) out += ";5";
+    if (blinking(attribute)) out += ";5";
     out += 'm';
 }
 
 // The attribute whose background is the border colour, for the margin.
 uint8_t border_attribute(uint8_t border) {
-    return static_cast<uint8_t>((border & background_mask) << background_shift);
+    return attribute_of(0, border, false);
 }
 
 void append_move(std::string& out, int row, int column) {
@@ -106,10 +102,6 @@ struct Pen {
 // Glyphs that show nothing but their background.
 bool is_blank(uint8_t glyph) {
     return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF;
-}
-
-int background_of(uint8_t attribute) {
-    return (attribute >> background_shift) & background_mask;
 }
 
 // Two cells look alike when they are the same, or both blank on the same background:
@@ -248,7 +240,7 @@ bool erase_rest(std::string& out, Pen& pen, ColourMode mode, const ScreenPicture
     }
     if (!is_blank(first.glyph)) return false;
     const bool margin = size.columns > screen_columns || size.rows > screen_rows;
-    if (margin && background_of(first.attribute) != (picture.border & background_mask))
+    if (margin && background_of(first.attribute) != (picture.border & background_colour_mask))
         return false;
     move_pen(out, pen, row, 1);
     set_pen(out, pen, mode, first);
@@ -269,19 +261,14 @@ bool looks_alike_everywhere(const ScreenPicture& a, const ScreenPicture& b) {
 ScreenPicture blink_drawn(const ScreenPicture& picture, bool hidden) {
     ScreenPicture out = picture;
     for (Cell& c : out.cells) {
-        if ((c.attribute & blink_bit) == 0) continue;
-        c.attribute &= static_cast<uint8_t>(~blink_bit);
+        if (!blinking(c.attribute)) continue;
+        c.attribute &= static_cast<uint8_t>(~blink_attribute_bit);
         if (hidden) c.glyph = ' ';
     }
     return out;
 }
 
 }  // namespace
-
-bool picture_blinks(const ScreenPicture& picture) {
-    return std::any_of(picture.cells.begin(), picture.cells.end(),
-                       [](const Cell& c) { return (c.attribute & blink_bit) != 0; });
-}
 
 std::string paint(ScreenPainter& painter, const ScreenPicture& given, TerminalSize size) {
     std::optional<ScreenPicture> blink;
@@ -298,6 +285,7 @@ std::string paint(ScreenPainter& painter, const ScreenPicture& given, TerminalSi
     if (whole) out += autowrap_off;
     Pen pen;
     if (whole) draw_margin(out, pen, painter.mode, picture.border, size);
+    const int border_background = picture.border & background_colour_mask;
     for (int r = 1; r <= rows; ++r) {
         if (whole && erase_rest(out, pen, painter.mode, picture, r, rows, size)) break;
         const Cell* cells = &picture.cells[cell_index(r, 1)];
@@ -305,7 +293,7 @@ std::string paint(ScreenPainter& painter, const ScreenPicture& given, TerminalSi
         // same colour (or there is nothing right of the grid).
         const bool may_erase_tail =
             size.columns <= screen_columns ||
-            background_of(cells[columns - 1].attribute) == (picture.border & background_mask);
+            background_of(cells[columns - 1].attribute) == border_background;
         const Cell* drawn = whole ? nullptr : &painter.drawn->cells[cell_index(r, 1)];
         const RowPlan row{cells, drawn, columns, size.columns, may_erase_tail, painter.ascii_only};
         paint_row(out, pen, painter.mode, r, row);

@@ -31,26 +31,15 @@ struct ScreenPainter {
     TerminalSize drawn_size;
 };
 
-// The blink of the PC's text modes (platform/pc_display.hpp).
-inline constexpr int64_t microseconds_a_second = 1'000'000;
-
 // Whether blinking cells are in their hidden half at a time of the monotonic clock.
 inline bool blink_hidden_at(int64_t microseconds) {
-    const int64_t half =
-        microseconds * vga_frames_a_second / (character_blink_frames * microseconds_a_second);
-    return half % 2 == 1;
+    return !blink_phases_at(microseconds).characters_shown;
 }
 
 // Microseconds from then to the next turn of the blink (at least 1).
 inline int64_t microseconds_to_blink_turn(int64_t microseconds) {
-    const int64_t per_half = character_blink_frames * microseconds_a_second;  // x 1/70
-    const int64_t half = microseconds * vga_frames_a_second / per_half;
-    const int64_t next = ((half + 1) * per_half + vga_frames_a_second - 1) / vga_frames_a_second;
-    return std::max<int64_t>(1, next - microseconds);
+    return next_blink_turn(microseconds, character_blink_frames) - microseconds;
 }
-
-// Any cell of the picture blinks.
-bool picture_blinks(const ScreenPicture& picture);
 
 // The bytes that bring the terminal from what it shows to the picture. Draws everything
 // when what it shows is unknown or its size changed.

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "backends/window/raster.hpp"
+#include "platform/raster.hpp"
 
 namespace kax {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "backends/window/geometry.hpp"
+#include "platform/geometry.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;

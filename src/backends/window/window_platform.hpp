@@ -13,20 +13,16 @@
 
 #include "backends/window/break_signal.hpp"
 #include "backends/window/key_pairing.hpp"
-#include "backends/window/psf_font.hpp"
-#include "backends/window/raster.hpp"
 #include "backends/window/sdl_video.hpp"
 #include "platform/key_route.hpp"
+#include "platform/pc_bell.hpp"
 #include "platform/platform.hpp"
+#include "platform/psf_font.hpp"
+#include "platform/raster.hpp"
 
 union SDL_Event;
 
 namespace kax {
-
-// The console bell as a PC speaker's beep: a square tone of 1,193,180 / 1491 (about 800 Hz)
-// for a quarter of a second.
-inline constexpr uint32_t bell_divisor = 1491;
-inline constexpr std::chrono::milliseconds bell_length{250};
 
 class WindowPlatform final : public Display,
                              public Bell,

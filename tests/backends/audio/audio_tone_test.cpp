@@ -17,6 +17,7 @@
 #include "frame/frame.hpp"
 #include "hosts/host.hpp"
 #include "sound/sound.hpp"
+#include "sound/tune_player.hpp"
 
 namespace kax {
 namespace {

@@ -1,7 +1,7 @@
 // The PSF font reader: PSF1 and PSF2 fixtures built here, placed by position or through a
 // Unicode table that moves glyphs; every way a file can be wrong; the file itself, plain or
 // compressed; and Debian's console font where it is installed.
-#include "backends/window/psf_font.hpp"
+#include "backends/window/font_file.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

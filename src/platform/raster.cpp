@@ -1,4 +1,4 @@
-#include "backends/window/raster.hpp"
+#include "platform/raster.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -7,29 +7,13 @@ namespace kax {
 
 namespace {
 
-constexpr int64_t microseconds_a_second = 1'000'000;
-
-int64_t frame_at(int64_t microseconds) {
-    return microseconds * vga_frames_a_second / microseconds_a_second;
-}
-
-// The first microsecond of a frame.
-int64_t start_of_frame(int64_t frame) {
-    return (frame * microseconds_a_second + vga_frames_a_second - 1) / vga_frames_a_second;
-}
-
 bool cursor_drawn(const Cursor& cursor) {
     return cursor.visible && cursor.shape != CursorShape::hidden;
 }
 
-bool any_cell_blinks(const ScreenPicture& picture) {
-    return std::any_of(picture.cells.begin(), picture.cells.end(),
-                       [](const Cell& c) { return (c.attribute & blink_attribute_bit) != 0; });
-}
-
 void draw_cell(const Cell& cell, const VgaFont& font, bool glyph_shown, uint32_t* top_left) {
-    const uint32_t foreground = argb_pixel(cell.attribute & 0x0F);
-    const uint32_t background = argb_pixel((cell.attribute >> 4) & 0x07);
+    const uint32_t foreground = argb_pixel(foreground_of(cell.attribute));
+    const uint32_t background = argb_pixel(background_of(cell.attribute));
     const bool ninth_repeats =
         cell.glyph >= line_graphics_first && cell.glyph <= line_graphics_last;
     const GlyphRows& rows = font.glyphs[cell.glyph];
@@ -48,7 +32,8 @@ void draw_cursor(const ScreenPicture& picture, std::span<uint32_t> pixels) {
     const Cursor& cursor = picture.cursor;
     const int row = std::clamp(cursor.row, 1, screen_rows);
     const int column = std::clamp(cursor.column, 1, screen_columns);  // 81 shows as 80
-    const uint32_t colour = argb_pixel(picture.cells[cell_index(row, column)].attribute & 0x0F);
+    const uint32_t colour =
+        argb_pixel(foreground_of(picture.cells[cell_index(row, column)].attribute));
     const int first =
         cursor.shape == CursorShape::tall ? tall_cursor_first_line : normal_cursor_first_line;
     for (int line = first; line <= cursor_last_line; ++line) {
@@ -60,22 +45,16 @@ void draw_cursor(const ScreenPicture& picture, std::span<uint32_t> pixels) {
 
 }  // namespace
 
-BlinkPhases blink_phases_at(int64_t microseconds) {
-    const int64_t frame = frame_at(microseconds);
-    return {(frame / character_blink_frames) % 2 == 0, (frame / cursor_blink_frames) % 2 == 0};
-}
-
 std::optional<int64_t> next_blink_change(const ScreenPicture& picture, int64_t microseconds) {
     int64_t period = 0;
     if (cursor_drawn(picture.cursor)) {
         period = cursor_blink_frames;
-    } else if (any_cell_blinks(picture)) {
+    } else if (picture_blinks(picture)) {
         period = character_blink_frames;
     } else {
         return std::nullopt;
     }
-    const int64_t next_frame = (frame_at(microseconds) / period + 1) * period;
-    return start_of_frame(next_frame);
+    return next_blink_turn(microseconds, period);
 }
 
 void rasterise(const ScreenPicture& picture, const VgaFont& font, BlinkPhases phases,
@@ -84,7 +63,7 @@ void rasterise(const ScreenPicture& picture, const VgaFont& font, BlinkPhases ph
     for (int row = 1; row <= screen_rows; ++row) {
         for (int column = 1; column <= screen_columns; ++column) {
             const Cell& cell = picture.cells[cell_index(row, column)];
-            const bool blinks = (cell.attribute & blink_attribute_bit) != 0;
+            const bool blinks = blinking(cell.attribute);
             const auto at = static_cast<std::size_t>((row - 1) * cell_height * raster_width +
                                                      (column - 1) * cell_width);
             draw_cell(cell, font, !blinks || phases.characters_shown, pixels.data() + at);

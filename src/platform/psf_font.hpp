@@ -1,6 +1,6 @@
 #pragma once
-// The VGA font of the window: a PSF console font (PSF1 or PSF2, plain or gzip-compressed)
-// read at run time into the 256 glyphs of code page 437. Errors are values: a message
+// The VGA font of the displays that draw pixels: a PSF console font (PSF1 or PSF2) read at
+// run time into the 256 glyphs of code page 437. Errors are values: a message
 // naming the file and what is wrong with it.
 #include <array>
 #include <cstdint>
@@ -13,6 +13,10 @@ namespace kax {
 
 // Debian's console-data font: the VGA's own 8x16 glyphs in code page 437 order.
 inline constexpr std::string_view console_font_path = "/usr/share/consolefonts/default8x16.psf.gz";
+
+// Far above any console font (512 glyphs of 32x32 and their table): a bound on what a
+// damaged or hostile file can make a reader decompress.
+inline constexpr std::size_t largest_font_file = 1 << 20;
 
 inline constexpr int glyph_width = 8;
 inline constexpr int glyph_height = 16;
@@ -29,9 +33,6 @@ struct FontReading {
     std::optional<VgaFont> font;
     std::string error;  // "<file>: <what is wrong>" when there is no font
 };
-
-// Reads a font file; gzip-compressed or not, zlib tells.
-FontReading read_psf_file(const std::string& path);
 
 // Reads a font from its bytes; name is the file the bytes came from, for the message.
 // With a Unicode table each code page 437 byte takes the first glyph the table lists for its

@@ -1,11 +1,13 @@
 // The rasteriser: cells drawn from the font's pixels with the 9th column of the line-drawing
 // codes, the palette and blink, both cursor shapes, and the blink phases of the hardware.
-#include "backends/window/raster.hpp"
+#include "platform/raster.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "backends/window/font_file.hpp"
 
 namespace kax {
 namespace {

@@ -1,4 +1,4 @@
-#include "backends/window/geometry.hpp"
+#include "platform/geometry.hpp"
 
 #include <algorithm>
 

@@ -1,9 +1,7 @@
 // PSF console fonts. PSF1: a 4-byte header, 256 or 512 glyphs one byte a row, then an
 // optional table of little-endian UCS-2 per glyph. PSF2: a 32-byte header of little-endian
 // 32-bit fields, the glyphs, then an optional table of UTF-8 per glyph.
-#include "backends/window/psf_font.hpp"
-
-#include <zlib.h>
+#include "platform/psf_font.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -30,10 +28,6 @@ constexpr std::size_t psf2_header_size = 32;
 constexpr uint32_t psf2_flag_table = 0x01;
 constexpr uint8_t psf2_table_end = 0xFF;
 constexpr uint8_t psf2_sequence_start = 0xFE;
-
-// Far above any console font (512 glyphs of 32x32 and their table): a bound on what a
-// damaged or hostile file can make us decompress.
-constexpr std::size_t largest_font_file = 1 << 20;
 
 struct Failure {
     std::string what;
@@ -198,11 +192,6 @@ FontReading failed(std::string_view name, const std::string& what) {
     return FontReading{std::nullopt, std::string(name) + ": " + what};
 }
 
-struct GzClose {
-    void operator()(gzFile file) const { gzclose_r(file); }
-};
-using GzFile = std::unique_ptr<std::remove_pointer_t<gzFile>, GzClose>;
-
 }  // namespace
 
 FontReading parse_psf(std::span<const uint8_t> bytes, std::string_view name) {
@@ -222,27 +211,6 @@ FontReading parse_psf(std::span<const uint8_t> bytes, std::string_view name) {
     }
     if (failure) return failed(name, failure->what);
     return FontReading{place_glyphs(contents, first), {}};
-}
-
-FontReading read_psf_file(const std::string& path) {
-    errno = 0;
-    const GzFile file(gzopen(path.c_str(), "rb"));
-    if (!file) {
-        return failed(path, errno != 0 ? std::strerror(errno) : "cannot be opened");
-    }
-    std::vector<uint8_t> bytes;
-    std::array<uint8_t, 16384> chunk;
-    while (bytes.size() <= largest_font_file) {
-        const int got = gzread(file.get(), chunk.data(), chunk.size());
-        if (got <= 0) break;
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
-    }
-    if (bytes.size() > largest_font_file) return failed(path, "too large for a console font");
-    int status = Z_OK;
-    const char* message = gzerror(file.get(), &status);
-    if (status == Z_ERRNO) return failed(path, std::strerror(errno));
-    if (status != Z_OK) return failed(path, std::string("damaged compressed data: ") + message);
-    return parse_psf(bytes, path);
 }
 
 }  // namespace kax

@@ -6,9 +6,9 @@
 #include <optional>
 #include <span>
 
-#include "backends/window/psf_font.hpp"
 #include "platform/display.hpp"
 #include "platform/pc_display.hpp"
+#include "platform/psf_font.hpp"
 
 namespace kax {
 
@@ -26,15 +26,6 @@ inline constexpr uint8_t line_graphics_last = 0xDF;
 inline constexpr int normal_cursor_first_line = 14;
 inline constexpr int tall_cursor_first_line = 8;
 inline constexpr int cursor_last_line = 15;
-
-struct BlinkPhases {
-    bool characters_shown = true;  // blinking characters show their glyph
-    bool cursor_shown = true;      // a visible cursor shows its lines
-    bool operator==(const BlinkPhases&) const = default;
-};
-
-// The phases at a time of the monotonic clock, counted from the same start for both.
-BlinkPhases blink_phases_at(int64_t microseconds);
 
 // When the picture next changes by blinking alone, at or after a time; none while nothing
 // on it blinks (no blinking character, the cursor hidden), so nothing needs waking.

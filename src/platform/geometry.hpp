@@ -1,7 +1,7 @@
 #pragma once
 // The window's geometry: the 720x400 picture shown at the 4:3 of a PC monitor, each picture
 // row 1.35 times as tall as a column is wide. Pure arithmetic on pixel sizes.
-#include "backends/window/raster.hpp"
+#include "platform/raster.hpp"
 
 namespace kax {
 

@@ -1,5 +1,5 @@
 // The window's geometry: the starting size, the 4:3 letterbox and the sharp stretch.
-#include "backends/window/geometry.hpp"
+#include "platform/geometry.hpp"
 
 #include <gtest/gtest.h>
 

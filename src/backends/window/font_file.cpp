@@ -1,0 +1,47 @@
+#include "backends/window/font_file.hpp"
+
+#include <zlib.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace kax {
+
+namespace {
+
+FontReading failed(const std::string& path, const std::string& what) {
+    return FontReading{std::nullopt, path + ": " + what};
+}
+
+struct GzClose {
+    void operator()(gzFile file) const { gzclose_r(file); }
+};
+using GzFile = std::unique_ptr<std::remove_pointer_t<gzFile>, GzClose>;
+
+}  // namespace
+
+FontReading read_psf_file(const std::string& path) {
+    errno = 0;
+    const GzFile file(gzopen(path.c_str(), "rb"));
+    if (!file) {
+        return failed(path, errno != 0 ? std::strerror(errno) : "cannot be opened");
+    }
+    std::vector<uint8_t> bytes;
+    std::array<uint8_t, 16384> chunk;
+    while (bytes.size() <= largest_font_file) {
+        const int got = gzread(file.get(), chunk.data(), chunk.size());
+        if (got <= 0) break;
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+    }
+    if (bytes.size() > largest_font_file) return failed(path, "too large for a console font");
+    int status = Z_OK;
+    const char* message = gzerror(file.get(), &status);
+    if (status == Z_ERRNO) return failed(path, std::strerror(errno));
+    if (status != Z_OK) return failed(path, std::string("damaged compressed data: ") + message);
+    return parse_psf(bytes, path);
+}
+
+}  // namespace kax
