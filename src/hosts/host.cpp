@@ -67,11 +67,11 @@ void Host::disconnect() {
     events_ = nullptr;
 }
 
-void Host::install_hooks(CoreEvents& events) {
+void Host::start_event_sources(CoreEvents& events) {
     if (hooked_) return;
     connect(events);
     try {
-        backend_->install_hooks(events);
+        backend_->start_event_sources(events);
     } catch (const std::system_error&) {
         disconnect();  // not started: the core reports it
         throw;
@@ -79,9 +79,9 @@ void Host::install_hooks(CoreEvents& events) {
     hooked_ = true;
 }
 
-void Host::remove_hooks() {
+void Host::stop_event_sources() {
     if (!hooked_) return;
-    backend_->remove_hooks();
+    backend_->stop_event_sources();
     disconnect();
     hooked_ = false;
 }

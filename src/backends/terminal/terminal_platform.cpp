@@ -173,7 +173,7 @@ TerminalPlatform::TerminalPlatform(KeyRoute& route) : route_(route) {
 }
 
 TerminalPlatform::~TerminalPlatform() {
-    remove_hooks();
+    stop_event_sources();
     hand_back();
     if (tty_ >= 0) ::close(tty_);
 }
@@ -369,12 +369,12 @@ void TerminalPlatform::hand_back() {
 
 // --- Process: the event sources --------------------------------------------------------
 
-void TerminalPlatform::install_hooks(CoreEvents& /*events: the keys go to the route*/) {
+void TerminalPlatform::start_event_sources(CoreEvents& /*events: the keys go to the route*/) {
     if (input_.joinable()) return;
     input_ = std::thread([this] { input_loop(); });
 }
 
-void TerminalPlatform::remove_hooks() {
+void TerminalPlatform::stop_event_sources() {
     if (!input_.joinable()) return;
     signals_.wake(wake_quit);
     input_.join();

@@ -47,8 +47,8 @@ class TerminalPlatform final : public Display, public Bell, public Keyboard, pub
     void take_over() override;
     // The terminal as it was found: drawing ended, the flags popped, the settings back.
     void hand_back() override;
-    void install_hooks(CoreEvents& events) override;
-    void remove_hooks() override;
+    void start_event_sources(CoreEvents& events) override;
+    void stop_event_sources() override;
     MemoryAnswer request_memory(std::size_t) override { return MemoryAnswer::granted; }
 
     void read_found_settings();

@@ -48,7 +48,7 @@ WindowPlatform::WindowPlatform(const VgaFont& font, SdlVideo& video, BreakSignal
 
 WindowPlatform::~WindowPlatform() {
     if (story_.joinable()) story_.join();
-    remove_hooks();
+    stop_event_sources();
 }
 
 // --- The story's side ---------------------------------------------------------------------
@@ -81,7 +81,7 @@ void WindowPlatform::music_clock_start() {
     tone_.music_clock_start();
 }
 
-void WindowPlatform::install_hooks(CoreEvents& events) {
+void WindowPlatform::start_event_sources(CoreEvents& events) {
     {
         std::lock_guard lock(mutex_);
         events_ = &events;
@@ -91,7 +91,7 @@ void WindowPlatform::install_hooks(CoreEvents& events) {
 }
 
 // Once it returns, nothing reaches the core: a delivery holds the mutex throughout.
-void WindowPlatform::remove_hooks() {
+void WindowPlatform::stop_event_sources() {
     break_signal_.stop();
     {
         std::lock_guard lock(mutex_);
