@@ -5,8 +5,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <string>
 #include <system_error>
 
 #include "platform/write_all.hpp"
@@ -37,11 +35,7 @@ bool occupy_with_null(int fd) {
 std::optional<int> prepare_process() {
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         if (is_open(fd) || occupy_with_null(fd)) continue;
-        std::string line = program_invocation_short_name;
-        line += ": cannot start: /dev/null: ";
-        line += std::strerror(errno);
-        line += '\n';
-        write_all(STDERR_FILENO, line);
+        write_failure_line("cannot start: /dev/null", errno);
         return exit_status_start_failure;
     }
     ::signal(SIGPIPE, SIG_IGN);

@@ -34,7 +34,6 @@ constexpr std::string_view keyboard_flags_pop = "\x1b[<u";
 constexpr std::string_view bell_byte = "\a";
 constexpr std::string_view cannot_draw_message =
     "kax: this terminal cannot draw the game's screen (TERM=dumb)\n";
-constexpr std::string_view cannot_start_message = "kax: cannot start: ";
 constexpr int exit_status_start_failure = 1;
 
 // The terminal unless it belongs to another process group: from the background every
@@ -155,10 +154,7 @@ TerminalPlatform::TerminalPlatform(KeyRoute& route) : route_(route) {
     if (error == 0) tty_ = open_terminal(error);
     // Refused before anything of the terminal is taken over.
     if (error != 0) {
-        std::string line(cannot_start_message);
-        line += std::strerror(error);
-        line += '\n';
-        write_all(STDERR_FILENO, line);
+        write_failure_line("cannot start", error);
         refusal_ = exit_status_start_failure;
         return;
     }
