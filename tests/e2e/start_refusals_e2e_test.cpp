@@ -14,7 +14,10 @@ namespace kax::test {
 namespace {
 
 constexpr const char* shell = "/bin/sh";
-constexpr const char* prlimit = "/usr/bin/prlimit";
+// kax under a limit of $1 descriptors, with none but the standard streams open below it: a
+// descriptor the test's own process left open would take one of the few.
+constexpr const char* limited_descriptors =
+    "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; exec /usr/bin/prlimit --nofile=\"$1\" \"$0\"";
 constexpr std::string_view cannot_start = "kax: cannot start: Too many open files";
 constexpr std::string_view input_past_end = "Input past end of file in module BORK32";
 constexpr std::string_view out_of_memory = "Out of memory in module BORK32";
@@ -78,8 +81,8 @@ TEST(StartRefusalsEndToEnd, NoRoomForDescriptorsIsARefusalToStart) {
         std::vector<std::string> environment;
     };
     const Case cases[] = {
-        {"ulimit -n 4", prlimit, {"--nofile=4", KAX_BINARY}, {}},
-        {"ulimit -n 5", prlimit, {"--nofile=5", KAX_BINARY}, {}},
+        {"ulimit -n 4", shell, {"-c", limited_descriptors, KAX_BINARY, "4"}, {}},
+        {"ulimit -n 5", shell, {"-c", limited_descriptors, KAX_BINARY, "5"}, {}},
         {"pipes refused", KAX_BINARY, {}, {"LD_PRELOAD=" KAX_REFUSALS, "REFUSE_PIPES=1"}},
     };
     for (const Case& c : cases) {
