@@ -103,7 +103,7 @@ BENCHMARK(BM_DiskCaptureOfTheJingle)->Iterations(1)->Unit(benchmark::kMillisecon
 
 // Records the time of every tick and stops the clock after the last one.
 struct TickRecorder final : CoreEvents {
-    explicit TickRecorder(AudioTone& tone, std::size_t count) : tone(tone) {
+    explicit TickRecorder(ToneDevice& tone, std::size_t count) : tone(tone) {
         times.reserve(count);
         wanted = count;
     }
@@ -118,7 +118,7 @@ struct TickRecorder final : CoreEvents {
             done = true;
         }
     }
-    AudioTone& tone;
+    ToneDevice& tone;
     std::size_t wanted = 0;
     std::vector<Clock::time_point> times;
     std::atomic<bool> done{false};

@@ -5,7 +5,9 @@ next page, bytes for pages 1-3, CPU and wake-ups while a page waits (with and wi
 sound device), peak memory, the whole run with redirected streams, and a million refused
 lines of redirected input.
 
-    terminal_bench.py KAX NCURSES_TITLE"""
+    terminal_bench.py KAX NCURSES_TITLE PEAK_MEMORY
+
+PEAK_MEMORY is the launcher that reads a program's own peak memory (launcher/peak_memory.c)."""
 import fcntl
 import os
 import pty
@@ -23,6 +25,7 @@ from bench_common import idle, report
 
 KAX = sys.argv[1]
 NCURSES_TITLE = sys.argv[2]
+PEAK_MEMORY = sys.argv[3]
 RUNS = 10
 STARTS = 20
 # The jingle ends about 1.03 s after the start, and the sound device closes about a second
@@ -45,14 +48,16 @@ STORY_MINIMUM_SECONDS = 261 * 2048 / 1193180 + 18 * TICK_SECONDS
 class Pty:
     """A program (kax) on an 80x25 pty; answers the terminal queries as a terminal would."""
 
-    def __init__(self, program=KAX, environment=None):
+    def __init__(self, program=KAX, environment=None, command=None):
+        """`command`, when given, is run instead of the program alone."""
+        command = command or [program]
         self.start = time.perf_counter()
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
             os.environ["TERM"] = "xterm-256color"
             os.environ.update(environment or {})
-            os.execv(program, [program])
+            os.execv(command[0], command)
         self.output = b""
 
     def read(self, timeout):
@@ -81,20 +86,20 @@ class Pty:
         while self.read(quiet):
             pass
 
-    def finish(self):
-        """Plays the rest of the game and returns the child's resource usage."""
-        for keys in [b" ", b"KILL\r", b"1\r", b" ", b"BEER\r", b" "]:
+    def finish(self, keys=(b" ", b"KILL\r", b"1\r", b" ", b"BEER\r", b" ")):
+        """Plays the rest of the game (or sends these keys) and waits for the end."""
+        for key in keys:
             time.sleep(1.2)
-            os.write(self.fd, keys)
+            os.write(self.fd, key)
             self.drain(0.05)
         end = time.perf_counter() + 10
         while time.perf_counter() < end:
-            pid, status, usage = os.wait4(self.pid, os.WNOHANG)
+            pid, _ = os.waitpid(self.pid, os.WNOHANG)
             if pid:
                 os.close(self.fd)
-                return usage
+                return
             self.read(0.05)
-        raise RuntimeError("kax did not end")
+        raise RuntimeError("the program did not end")
 
     def kill(self):
         os.kill(self.pid, signal.SIGKILL)
@@ -120,6 +125,23 @@ def side_by_side_starts(environment):
     return kax, ncurses
 
 
+def peak_memory_mb(program, run, environment=None):
+    """The program's own peak resident memory in MB, read by the launcher, over run(pty)."""
+    with tempfile.TemporaryDirectory() as folder:
+        figure = os.path.join(folder, "peak")
+        p = Pty(environment=environment, command=[PEAK_MEMORY, figure, program])
+        outcome = run(p)
+        with open(figure) as f:
+            return int(f.read()) / 1024, outcome
+
+
+def ncurses_peak_memory_mb():
+    def title_and_a_key(p):
+        p.wait_for(TITLE_MARK, 0)
+        p.finish(keys=[b" "])
+    return peak_memory_mb(NCURSES_TITLE, title_and_a_key, {"LC_ALL": "C.UTF-8"})[0]
+
+
 def idle_while_the_title_waits(environment):
     """CPU in per cent and wake-ups a second over 5 s, once the title's wait is idle."""
     p = Pty(KAX, environment)
@@ -141,22 +163,32 @@ def main():
     idle = idle_while_the_title_waits({})
     idle_with_sound = idle_while_the_title_waits({"SDL_AUDIODRIVER": "dummy"})
 
-    latencies, page_bytes, rss = [], [], []
-    for run in range(RUNS):
-        p = Pty()
+    def pages_and_the_rest(p):
+        """Key press to page latencies and the bytes of pages 1-3, then the whole game."""
         p.wait_for(TITLE_MARK, 0)
         p.drain()
         time.sleep(1.2)  # the jingle's first note holds the story before the title waits
         p.drain()
+        took = []
         for mark in PAGE_MARKS:
             since = len(p.output)
             sent = time.perf_counter()
             os.write(p.fd, b" ")
-            latencies.append(p.wait_for(mark, since) - sent)
+            took.append(p.wait_for(mark, since) - sent)
             p.drain(0.1)
-        page_bytes.append(len(p.output))
-        usage = p.finish()
-        rss.append(usage.ru_maxrss / 1024)
+        bytes_drawn = len(p.output)
+        p.finish()
+        return took, bytes_drawn
+
+    latencies, page_bytes, rss = [], [], []
+    for run in range(RUNS):
+        peak, (took, bytes_drawn) = peak_memory_mb(KAX, pages_and_the_rest)
+        latencies += took
+        page_bytes.append(bytes_drawn)
+        rss.append(peak)
+    ncurses_rss = ncurses_peak_memory_mb()
+    # With a sound device the sound library is loaded while the title is drawn.
+    rss_with_sound = peak_memory_mb(KAX, pages_and_the_rest, {"SDL_AUDIODRIVER": "dummy"})[0]
 
     # A million refused lines (2 MB of ","): the rows and "Redo from start" go to the output
     # stream as fast as the game makes them.
@@ -175,15 +207,18 @@ def main():
                        stderr=subprocess.DEVNULL, start_new_session=True, check=True)
         redirected.append(time.perf_counter() - t0)
 
-    start_target = max(0.020, 1.5 * statistics.median(ncurses_starts))
+    kax_median, ncurses_median = statistics.median(kax_starts), statistics.median(ncurses_starts)
+    median_target = 1.2 * ncurses_median
+    slowest_target = max(0.015, 1.5 * max(ncurses_starts))
     print(f"kax in an 80x25 xterm-256color pty; {STARTS} starts without a sound device and "
           f"{STARTS} with one, beside the ncurses program; {RUNS} runs (medians)")
+    report("start to the first page, median", kax_median * 1000, "ms",
+           f"<= {median_target * 1000:.1f} ms", kax_median <= median_target)
     report("start to the first page, slowest start", max(kax_starts) * 1000, "ms",
-           f"< {start_target * 1000:.1f} ms", max(kax_starts) < start_target)
-    print(f"  (median {statistics.median(kax_starts) * 1000:.1f} ms; the ncurses program's "
-          f"median {statistics.median(ncurses_starts) * 1000:.1f} ms, slowest "
-          f"{max(ncurses_starts) * 1000:.1f} ms; the target is the larger of 20 ms and 1.5 times "
-          f"its median)")
+           f"<= {slowest_target * 1000:.1f} ms", max(kax_starts) <= slowest_target)
+    print(f"  (the ncurses program's median {ncurses_median * 1000:.1f} ms, slowest "
+          f"{max(ncurses_starts) * 1000:.1f} ms; the targets are 1.2 times its median, and the "
+          f"larger of 15 ms and 1.5 times its slowest)")
     report("key press to the next page drawn", statistics.median(latencies) * 1000, "ms", "< 1 ms",
            statistics.median(latencies) < 0.001)
     report("bytes for pages 1-3", statistics.median(page_bytes), "bytes", "<= 7000",
@@ -194,7 +229,9 @@ def main():
            idle_with_sound[0] == 0)
     report("the same with a sound device: wake-ups", idle_with_sound[1], "/s", "0",
            idle_with_sound[1] == 0)
-    report("peak memory", max(rss), "MB", "< 8 MB", max(rss) < 8)
+    report("peak memory, the program's own", max(rss), "MB", "<= 6 MB", max(rss) <= 6)
+    report("the same with a sound device", rss_with_sound, "MB", "reported", True)
+    print(f"  (the ncurses program's own peak {ncurses_rss:.1f} MB)")
     over = statistics.median(redirected) / STORY_MINIMUM_SECONDS - 1
     report("whole run, redirected streams", statistics.median(redirected) * 1000, "ms",
            f"<= {STORY_MINIMUM_SECONDS * 1020:.0f} ms", over <= 0.02)

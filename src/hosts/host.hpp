@@ -38,8 +38,8 @@ class Host final : public KeyRoute, Process {
     // device starts opening its sound device. A thread that cannot be started throws
     // std::system_error, and nothing is connected.
     void connect(CoreEvents& events);
-    // Stops the music clock and closes the sound device (their threads joined); nothing more
-    // goes to the events.
+    // Stops the music clock and closes the sound device (their threads joined, but a sound
+    // library that does not answer is not waited for); nothing more goes to the events.
     void disconnect();
 
     // KeyRoute: from the back end's keyboard thread to the core, then the story's thread is
@@ -56,7 +56,7 @@ class Host final : public KeyRoute, Process {
     int exit_status(int program_status) const;
 
     EventWaiter& waiter() { return waiter_; }
-    AudioTone& tone() { return tone_; }
+    ToneDevice& tone() { return tone_; }
     PosixStreams& streams() { return streams_; }
 
   private:

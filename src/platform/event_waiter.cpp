@@ -15,8 +15,6 @@ namespace kax {
 
 namespace {
 
-constexpr uint64_t nanoseconds_per_second = 1'000'000'000;
-
 uint64_t monotonic_ns() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -29,12 +27,8 @@ uint64_t monotonic_ns() {
 const uint64_t clock_origin_ns = monotonic_ns();
 
 // The monotonic time at which system tick number `tick` begins.
-uint64_t tick_start_ns(uint64_t tick) {
-    const unsigned __int128 scaled = static_cast<unsigned __int128>(tick) *
-                                     input_clocks_per_system_tick * nanoseconds_per_second;
-    // Rounded up, so that at the returned time the tick has really begun.
-    return clock_origin_ns +
-           static_cast<uint64_t>((scaled + pc_input_clock_hz - 1) / pc_input_clock_hz);
+uint64_t system_tick_start_ns(uint64_t tick) {
+    return clock_origin_ns + tick_start_ns(tick, input_clocks_per_system_tick);
 }
 
 timespec as_timespec(uint64_t ns) {
@@ -66,9 +60,7 @@ void futex_wait(std::atomic<uint32_t>& counter, uint32_t seen, std::optional<uin
 }  // namespace
 
 uint64_t system_ticks_now() {
-    const unsigned __int128 elapsed = monotonic_ns() - clock_origin_ns;
-    return static_cast<uint64_t>(elapsed * pc_input_clock_hz /
-                                 (input_clocks_per_system_tick * nanoseconds_per_second));
+    return ticks_in_ns(monotonic_ns() - clock_origin_ns, input_clocks_per_system_tick);
 }
 
 void EventWaiter::notify() {
@@ -104,12 +96,12 @@ void EventWaiter::block_until(const std::function<bool()>& done) {
             delivered_to = now;
             continue;
         }
-        futex_wait(counter_, seen, tick_start_ns(delivered_to + 1));
+        futex_wait(counter_, seen, system_tick_start_ns(delivered_to + 1));
     }
 }
 
 void EventWaiter::sleep_ticks(uint32_t ticks) {
-    const uint64_t deadline = monotonic_ns() + (tick_start_ns(ticks) - clock_origin_ns);
+    const uint64_t deadline = monotonic_ns() + tick_start_ns(ticks, input_clocks_per_system_tick);
     const timespec ts = as_timespec(deadline);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }

@@ -161,6 +161,46 @@ bool set_music_mode(NoteScanner& in, TuneSettings& s) {
     return true;
 }
 
+// P and its length: silence as long as a note of that length.
+ReadResult rest(NoteScanner& in, const TuneSettings& s, NoteSound& out) {
+    const auto n = in.number();
+    if (!n || *n < min_length || *n > max_length) return ReadResult::illegal;
+    out = pause(note_units(in, s, *n));
+    return ReadResult::sound;
+}
+
+// A command that sounds (a note letter, N, P); nullopt for any other command.
+std::optional<ReadResult> sounding_command(NoteScanner& in, TuneSettings& s, char command,
+                                           NoteSound& out) {
+    if (command >= 'A' && command <= 'G') return note_letter(in, s, command, out);
+    if (command == 'N') return numbered_note(in, s, out);
+    if (command == 'P') return rest(in, s, out);
+    return std::nullopt;
+}
+
+// A command that changes a setting (O, L, T, <, >, M); false when the command is unknown or
+// its number or mode is missing or out of range.
+bool setting_command(NoteScanner& in, TuneSettings& s, char command) {
+    switch (command) {
+        case 'O':
+            return set_number(in, s.octave, 0, top_octave);
+        case 'L':
+            return set_number(in, s.length, min_length, max_length);
+        case 'T':
+            return set_number(in, s.tempo, min_tempo, max_tempo);
+        case '<':
+            if (s.octave > 0) --s.octave;
+            return true;
+        case '>':
+            if (s.octave < top_octave) ++s.octave;
+            return true;
+        case 'M':
+            return set_music_mode(in, s);
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 uint16_t note_frequency(int semitone, int octave) {
@@ -182,56 +222,12 @@ ReadResult read_sound(NoteReader& reader, TuneSettings& s, NoteSound& sound) {
         if (!c) return ReadResult::end;
         const std::size_t at = reader.pos;
         ++reader.pos;
-        bool ok = true;
-        switch (*c) {
-            case 'A':
-            case 'B':
-            case 'C':
-            case 'D':
-            case 'E':
-            case 'F':
-            case 'G': {
-                const ReadResult r = note_letter(in, s, *c, sound);
-                if (r == ReadResult::illegal) reader.pos = at;
-                return r;
-            }
-            case 'N': {
-                const ReadResult r = numbered_note(in, s, sound);
-                if (r == ReadResult::illegal) reader.pos = at;
-                return r;
-            }
-            case 'P': {
-                const auto n = in.number();
-                if (!n || *n < min_length || *n > max_length) {
-                    reader.pos = at;
-                    return ReadResult::illegal;
-                }
-                sound = pause(note_units(in, s, *n));
-                return ReadResult::sound;
-            }
-            case 'O':
-                ok = set_number(in, s.octave, 0, top_octave);
-                break;
-            case 'L':
-                ok = set_number(in, s.length, min_length, max_length);
-                break;
-            case 'T':
-                ok = set_number(in, s.tempo, min_tempo, max_tempo);
-                break;
-            case '<':
-                if (s.octave > 0) --s.octave;
-                break;
-            case '>':
-                if (s.octave < top_octave) ++s.octave;
-                break;
-            case 'M':
-                ok = set_music_mode(in, s);
-                break;
-            default:
-                ok = false;
-                break;
+        // An illegal command is reported where it starts.
+        if (const auto r = sounding_command(in, s, *c, sound)) {
+            if (*r == ReadResult::illegal) reader.pos = at;
+            return *r;
         }
-        if (!ok) {
+        if (!setting_command(in, s, *c)) {
             reader.pos = at;
             return ReadResult::illegal;
         }

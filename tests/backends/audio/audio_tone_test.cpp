@@ -1,21 +1,27 @@
 // The core's tune player on the real tone device and its threads: the clock thread when
 // there is no audio device, the audio callback on SDL's disk driver.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "backends/audio/audio_tone.hpp"
 #include "backends/sim/sim_platform.hpp"
 #include "core/waits.hpp"
 #include "frame/frame.hpp"
 #include "hosts/host.hpp"
+#include "platform/event_waiter.hpp"
 #include "sound/sound.hpp"
 #include "sound/tune_player.hpp"
 
@@ -24,7 +30,7 @@ namespace {
 
 // Passes every call on to the real device and notes it with the music tick it came in.
 struct RecordingTone final : ToneDevice {
-    explicit RecordingTone(AudioTone& real) : real(real) {}
+    explicit RecordingTone(ToneDevice& real) : real(real) {}
     void tone_start(double hz) override {
         note(hz);
         real.tone_start(hz);
@@ -48,7 +54,7 @@ struct RecordingTone final : ToneDevice {
         std::lock_guard guard(mutex);
         events.push_back({tick.load(), hz});
     }
-    AudioTone& real;
+    ToneDevice& real;
     std::atomic<uint64_t> tick{0};
     std::mutex mutex;
     std::vector<ToneEvent> events;
@@ -71,32 +77,59 @@ struct TickCounter final : CoreEvents {
     RecordingTone& tone;
 };
 
+// The tone device alone with the waiter it wakes, as a host holds them.
+struct ToneRig {
+    explicit ToneRig(const char* library) : audio([this] { waiter.notify(); }, library) {}
+    void connect(CoreEvents& events) {
+        audio.attach(&events);
+        waiter.set_events(&events);
+    }
+    void disconnect() {
+        audio.attach(nullptr);
+        waiter.set_events(nullptr);
+    }
+    EventWaiter waiter;
+    AudioTone audio;
+};
+
 TEST(AudioTone, TheJingleKeepsItsTicksOnTheClockThreadAndInTheAudioCallback) {
     const std::string capture = "/tmp/kax-audio-tone-test-" + std::to_string(getpid()) + ".raw";
-    for (const char* driver : {"none", "disk"}) {
-        setenv("SDL_AUDIODRIVER", driver, 1);
+    struct Case {
+        const char* driver;
+        const char* library;
+        bool sounds;
+    };
+    // No audio device; the disk driver's; and a machine without the sound library.
+    const Case cases[] = {{"none", sound_library_file, false},
+                          {"disk", sound_library_file, true},
+                          {"disk", "libkax-no-such-sound-library.so.0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.driver) + " " + c.library);
+        std::remove(capture.c_str());
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
         setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "0", 1);
-        Host host;
-        RecordingTone tone(host.tone());
+        ToneRig rig(c.library);
+        RecordingTone tone(rig.audio);
         SimPlatform sim;
         Platform& s = sim.platform();
-        Platform platform{s.display, s.bell,    s.keyboard, host.waiter(),
+        Platform platform{s.display, s.bell,    s.keyboard, rig.waiter,
                           tone,      s.streams, s.printer,  s.process};
         Runtime rt(platform);
         start_up(rt);
         TickCounter counter(*rt.frame.hooks, tone);
-        host.connect(counter);
+        rig.connect(counter);
 
         play_tune(rt, "cd");
-        EXPECT_GE(tone.tick.load(), 262u) << driver;
+        EXPECT_GE(tone.tick.load(), 262u);
         block_until(rt, [&rt] { return !tune_playing(rt); });
-        host.disconnect();
+        rig.disconnect();
 
         std::lock_guard guard(tone.mutex);
         const std::vector<ToneEvent> jingle = {{1, 1047}, {263, 0}, {300, 1175}, {562, 0}};
-        EXPECT_EQ(tone.events, jingle) << driver;
-        EXPECT_EQ(tone.stopped_at, 599u) << driver;
+        EXPECT_EQ(tone.events, jingle);
+        EXPECT_EQ(tone.stopped_at, 599u);
+        EXPECT_EQ(std::filesystem::exists(capture), c.sounds);
     }
     std::remove(capture.c_str());
     unsetenv("SDL_AUDIODRIVER");
@@ -153,6 +186,61 @@ TEST(AudioTone, TheDeviceIsOpenOnlyWhileATuneOrAToneSoundsOrIsAboutTo) {
     host.tone().tone_stop();
     EXPECT_TRUE(audio_thread_within(false, std::chrono::seconds(5)));
     host.disconnect();
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+// Takes no notice of anything.
+struct NoEvents final : CoreEvents {
+    void key_event(const KeyEvent&, const std::optional<Keystroke>&) override {}
+    bool timer_wanted() const override { return false; }
+    void timer_tick() override {}
+    void music_tick() override {}
+};
+
+// Reads the FIFO to its end (the writer closed it); false if it stays open that long.
+bool read_to_the_end(int fd, std::chrono::seconds deadline) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    char buffer[65536];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0 && ::read(fd, buffer, sizeof buffer) <= 0) return true;
+        if (std::chrono::steady_clock::now() > until) return false;
+    }
+}
+
+// The disk driver writing into a FIFO that nobody reads: the device blocks in its open.
+TEST(AudioTone, ADeviceStuckInItsOpenHoldsNeitherTheEndNorStandardError) {
+    const std::string base = "/tmp/kax-audio-stuck-" + std::to_string(getpid());
+    const std::string fifo = base + ".fifo", errors = base + ".errors";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int saved_stderr = ::dup(STDERR_FILENO);
+    const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
+    const std::string report = "a report from another thread\n";
+    {
+        ToneRig rig(sound_library_file);
+        NoEvents events;
+        rig.connect(events);
+        // The clock waits its bounded time for the device, then runs on the clock thread.
+        rig.audio.music_clock_start();
+        rig.audio.music_clock_stop();
+        std::thread([&report] { ::write(STDERR_FILENO, report.data(), report.size()); }).join();
+        rig.disconnect();  // without the device's answer
+    }
+    // The device answers at last: the keeper left behind closes it and ends.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_TRUE(read_to_the_end(reader, std::chrono::seconds(10)));
+    ::close(reader);
+    ::dup2(saved_stderr, STDERR_FILENO);
+    ::close(saved_stderr);
+    std::ifstream written(errors);
+    const std::string said{std::istreambuf_iterator<char>(written), {}};
+    EXPECT_EQ(said, report);  // nothing lost, and not a word from the disk driver
+    ::unlink(fifo.c_str());
+    ::unlink(errors.c_str());
     unsetenv("SDL_AUDIODRIVER");
 }
 
