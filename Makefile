@@ -9,13 +9,14 @@ PRESET_FLAGS ?=
 # the benchmarks and the fuzzers add.
 GAME_PACKAGES := g++ cmake make pkg-config libsdl2-dev
 WINDOW_PACKAGES := zlib1g-dev console-data
-# The window's tests run it under Xvfb: xdotool's keys, a Swedish layout, screenshots by Xlib;
+# The window's tests run it under Xvfb: xdotool's keys, a Swedish layout, screenshots by Xlib,
+# the pointer by XFixes, a desktop's window manager (Openbox);
 # the end-to-end test in a real kitty runs it there too (software GL, a monospace font).
-XVFB_PACKAGES := xvfb xdotool x11-xkb-utils x11-xserver-utils libx11-dev
+XVFB_PACKAGES := xvfb xdotool x11-xkb-utils x11-xserver-utils libx11-dev libxfixes-dev openbox
 KITTY_PACKAGES := kitty libgl1 fonts-dejavu-core
 TEST_PACKAGES := libgtest-dev libgmock-dev libvterm-dev tmux $(WINDOW_PACKAGES) $(XVFB_PACKAGES) \
   $(KITTY_PACKAGES)
-BENCH_PACKAGES := libbenchmark-dev python3 libncurses-dev $(WINDOW_PACKAGES) $(XVFB_PACKAGES)
+BENCH_PACKAGES := libbenchmark-dev python3 libncurses-dev libxdamage1 $(WINDOW_PACKAGES) $(XVFB_PACKAGES)
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 .PHONY: all run run-window game window window-deps test build deps test-deps bench clean format

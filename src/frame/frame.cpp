@@ -45,14 +45,20 @@ void closing_pause(Runtime& rt) {
     write_report(rt, line_end);
 }
 
-[[noreturn]] void common_ending(Runtime& rt, int status, bool may_pause) {
+// report: the line of a run-time error report just written, if one was.
+[[noreturn]] void common_ending(Runtime& rt, int status, bool may_pause,
+                                std::string_view report = {}) {
     FrameState& f = rt.frame;
     f.ending_status = status;
     for (auto& step : f.exit_list) step(rt);
     f.exit_list.clear();
     const bool both_console = !rt.streams.input_redirected && !rt.streams.output_redirected;
     // Without the keyboard hook (it could not be started) no key could end the pause.
-    if (may_pause && f.error_state != 0 && both_console && f.hooks_installed) closing_pause(rt);
+    if (may_pause && f.error_state != 0 && both_console && f.hooks_installed) {
+        closing_pause(rt);
+    } else if (!report.empty()) {
+        rt.platform.process.keep_report(report);
+    }
     // Not reported: the ending is under way and the report would go the same way. The
     // platform names lost output once everything is given back.
     rt.platform.streams.flush_output();
@@ -95,7 +101,8 @@ void stop_for_memory(Runtime& rt, MemoryAnswer answer) {
 [[noreturn]] void ending_on_error(Runtime& rt, uint16_t number) {
     rt.frame.error_state = number;
     write_report(rt, line_end);
-    write_report(rt, message_text(number));
+    std::string report(message_text(number));
+    write_report(rt, report);
     const bool startup_failure = number >= first_startup_failure;
     if (!startup_failure) {
         std::string location;
@@ -105,9 +112,10 @@ void stop_for_memory(Runtime& rt, MemoryAnswer answer) {
         location += message_text(location_address);
         location += hex4(story_module_segment) + ":" + hex4(rt.story.step);
         write_report(rt, location);
+        report += location;
     }
     write_report(rt, line_end);
-    common_ending(rt, exit_error, !startup_failure);
+    common_ending(rt, exit_error, !startup_failure, report);
 }
 
 // Closed during another ending's closing pause: that ending goes on without the pause.

@@ -68,6 +68,7 @@ class Host final : public KeyRoute, Process {
     MemoryAnswer request_memory(std::size_t bytes) override {
         return backend_->request_memory(bytes);
     }
+    void keep_report(std::string_view line) override { backend_->keep_report(line); }
 
     EventWaiter waiter_;
     AudioTone tone_;  // wakes the waiter, so declared after it

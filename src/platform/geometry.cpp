@@ -4,14 +4,24 @@
 
 namespace kax {
 
-PixelSize starting_window_size(PixelSize desktop) {
-    const int multiple = std::min(desktop.width / shown_picture_size.width,
-                                  desktop.height / shown_picture_size.height);
-    if (multiple < 1) {
-        const PixelRect fit = letterbox(desktop);
+PixelSize starting_window_size(PixelSize work_area, FrameExtents frame) {
+    const PixelSize room = {work_area.width - frame.left - frame.right,
+                            work_area.height - frame.top - frame.bottom};
+    const int half_steps =
+        std::min(room.width / window_half_step.width, room.height / window_half_step.height);
+    constexpr int one_times = 2;  // half steps
+    if (half_steps < one_times) {
+        const PixelRect fit = letterbox(room);
         return {fit.width, fit.height};
     }
-    return {shown_picture_size.width * multiple, shown_picture_size.height * multiple};
+    return {window_half_step.width * half_steps, window_half_step.height * half_steps};
+}
+
+PixelPoint centred_window_position(PixelRect work_area, PixelSize client, FrameExtents frame) {
+    const int outer_width = client.width + frame.left + frame.right;
+    const int outer_height = client.height + frame.top + frame.bottom;
+    return {work_area.x + std::max(0, (work_area.width - outer_width) / 2),
+            work_area.y + std::max(0, (work_area.height - outer_height) / 2)};
 }
 
 PixelRect letterbox(PixelSize window) {

@@ -25,9 +25,35 @@ inline constexpr int display_aspect_height = 3;
 inline constexpr PixelSize shown_picture_size = {
     raster_width, raster_width* display_aspect_height / display_aspect_width};  // 720x540
 
-// The window's size at start: the largest whole multiple of 720x540 that fits the desktop;
-// on a desktop smaller than that, the largest 4:3 size that fits.
-PixelSize starting_window_size(PixelSize desktop);
+// What the window manager puts around a window's client area (its title bar, its borders).
+struct FrameExtents {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+    bool operator==(const FrameExtents&) const = default;
+};
+
+// The window's steps of size: 720x540 in halves (1x, 1.5x, 2x, ...), and the smallest size
+// it may be made, half of 1x.
+inline constexpr PixelSize window_half_step = {shown_picture_size.width / 2,
+                                               shown_picture_size.height / 2};
+inline constexpr PixelSize smallest_window_size = window_half_step;
+
+// The window's client size at start: the largest of 1x, 1.5x, 2x, 2.5x ... 720x540 that fits
+// the work area (the desktop less its panels) with the frame around it; where not even 1x
+// fits, the largest 4:3 size that does.
+PixelSize starting_window_size(PixelSize work_area, FrameExtents frame);
+
+// Where a window of that client size stands centred in the work area, its frame included:
+// the frame's top left corner (where a window manager places a window asked to stand at a
+// point), kept on the work area when the window is larger.
+struct PixelPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const PixelPoint&) const = default;
+};
+PixelPoint centred_window_position(PixelRect work_area, PixelSize client, FrameExtents frame);
 
 // Where the picture goes in a window of that many pixels: the largest 4:3 rectangle,
 // centred; the rest shows the border colour.

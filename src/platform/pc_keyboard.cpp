@@ -82,6 +82,7 @@ constexpr KeyRow key_rows[] = {
     {PcKey::keypad_enter,    Key::enter,       Kind::fixed, 13},
     {PcKey::keypad_equal,    Key::other,       Kind::typing, '='},
     {PcKey::keypad_comma,    Key::other,       Kind::typing, ','},
+    {PcKey::keypad_centre,   Key::other,       Kind::silent},
     {PcKey::other,           Key::other,       Kind::silent},
 };
 // clang-format on
@@ -253,6 +254,7 @@ std::optional<Keystroke> keystroke_of(const PcKeyAction& a) {
 }  // namespace
 
 void pc_key_outputs(const PcKeyAction& a, std::vector<KeyOutput>& out) {
+    if (a.key == PcKey::other) return;
     const Kind kind = row_of(a.key).kind;
     if (kind == Kind::pause && a.motion != KeyMotion::press) return;
     out.push_back({key_event_of(a), keystroke_of(a)});

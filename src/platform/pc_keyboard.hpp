@@ -71,7 +71,8 @@ enum class PcKey : uint8_t {
     keypad_enter,
     keypad_equal,
     keypad_comma,
-    other,  // a key the PC keyboard does not have (Super, media keys, F13 and up)
+    keypad_centre,  // the keypad's 5 with Num Lock off: a key that types nothing
+    other,          // a key the PC keyboard does not have (Super, Menu, media keys, F13 and up)
 };
 
 enum class KeyMotion : uint8_t { press, repeat, release };
@@ -116,7 +117,8 @@ struct KeyOutput {
 };
 
 // Appends what the action gives, in order: mostly one event with its keystroke (none for
-// a release, nor for keys that make none). Right Ctrl and right Alt are other keys (they
+// a release, nor for keys that make none). A key the PC keyboard lacks (PcKey::other)
+// gives nothing at all: it ends no wait and no pause. Right Ctrl and right Alt are other keys (they
 // end a pause) that hold Ctrl or Alt down; keypad '*' is the PrtSc key. Pause is the
 // keyboard's Ctrl+Num Lock (with Ctrl: Ctrl+Break, on Scroll Lock), sent whole at its
 // press, so its repeats and releases give nothing. A press whose text holds several

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "platform/display.hpp"
 #include "platform/keys.hpp"
@@ -131,6 +132,10 @@ class Process {
     virtual void stop_event_sources() = 0;
     // A memory request of the start-up list.
     virtual MemoryAnswer request_memory(std::size_t bytes) = 0;
+    // The program ends on a run-time error report (this line of it) that no closing pause
+    // holds on the screen: a back end whose screen goes with the program keeps the line where
+    // it can still be read. A terminal keeps its last page, and nothing more is needed.
+    virtual void keep_report(std::string_view /*line*/) {}
 };
 
 // One back end: every interface the core needs.

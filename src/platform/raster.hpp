@@ -36,9 +36,30 @@ inline uint32_t argb_pixel(int colour) {
     return 0xFF000000u | pc_palette[static_cast<std::size_t>(colour) & 0x0F];
 }
 
+// A rectangle of cells, rows and columns counted from 1; empty when it holds none.
+struct CellArea {
+    int first_row = 1;
+    int first_column = 1;
+    int last_row = 0;
+    int last_column = 0;
+    bool empty() const { return last_row < first_row || last_column < first_column; }
+    bool operator==(const CellArea&) const = default;
+};
+inline constexpr CellArea whole_screen = {1, 1, screen_rows, screen_columns};
+
+// The cells that look different in the two pictures at their blink phases (glyph, colours,
+// a blinking glyph shown or not, the cursor's lines on them), as the smallest area holding
+// them all.
+CellArea changed_cells(const ScreenPicture& before, BlinkPhases before_phases,
+                       const ScreenPicture& after, BlinkPhases after_phases);
+
 // The 720x400 ARGB8888 pixels of the picture, row after row: pixels holds raster_pixels.
 // The border is not part of it: it is the colour around the picture (argb_pixel(border)).
 void rasterise(const ScreenPicture& picture, const VgaFont& font, BlinkPhases phases,
                std::span<uint32_t> pixels);
+
+// The same for the cells of an area alone; the other pixels are left as they are.
+void rasterise_area(const ScreenPicture& picture, const VgaFont& font, BlinkPhases phases,
+                    CellArea area, std::span<uint32_t> pixels);
 
 }  // namespace kax

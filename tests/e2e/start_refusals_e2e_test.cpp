@@ -83,7 +83,10 @@ TEST(StartRefusalsEndToEnd, NoRoomForDescriptorsIsARefusalToStart) {
     const Case cases[] = {
         {"ulimit -n 4", shell, {"-c", limited_descriptors, KAX_BINARY, "4"}, {}},
         {"ulimit -n 5", shell, {"-c", limited_descriptors, KAX_BINARY, "5"}, {}},
-        {"pipes refused", KAX_BINARY, {}, {"LD_PRELOAD=" KAX_REFUSALS, "REFUSE_PIPES=1"}},
+        {"pipes refused",
+         KAX_BINARY,
+         {},
+         {"LD_PRELOAD=" KAX_REFUSALS_LIBRARY, "KAX_REFUSE_PIPES=1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,8 +108,8 @@ TEST(StartRefusalsEndToEnd, ARefusedThreadIsReportedAndTheRunEnds) {
     for (const int first_refused : {1, 2, 3}) {
         SCOPED_TRACE(first_refused);
         PtyOptions options = kitty_terminal;
-        options.environment = {"LD_PRELOAD=" KAX_REFUSALS,
-                               "REFUSE_THREADS_FROM=" + std::to_string(first_refused),
+        options.environment = {"LD_PRELOAD=" KAX_REFUSALS_LIBRARY,
+                               "KAX_REFUSE_THREADS_FROM=" + std::to_string(first_refused),
                                "SDL_AUDIODRIVER=dummy"};
         PtyRun run(KAX_BINARY, options);
         ASSERT_TRUE(run.wait_for([](const VtermScreen& s) { return shows(s, out_of_memory); }))

@@ -1,10 +1,14 @@
 #include "e2e/xvfb_harness.hpp"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "e2e/detached_run.hpp"
@@ -53,6 +58,58 @@ int run_to_end(std::vector<std::string> arguments, const std::string& display,
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A root window property of 32-bit items.
+std::vector<long> long_property(::Display* d, ::Window w, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> out;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1 << 20, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+        const auto* items = reinterpret_cast<const long*>(data);
+        out.assign(items, items + count);
+    }
+    if (data != nullptr) XFree(data);
+    return out;
+}
+
+// A window manager has put its frame around the window.
+bool framed(::Display* d, ::Window w) {
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &count) == 0) return false;
+    if (children != nullptr) XFree(children);
+    return parent != root;
+}
+
+pid_t start_window_manager(const std::string& display) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("DISPLAY", display.c_str(), 1);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// A window that went away meanwhile is no reason to end the test.
+int ignore_x_errors(::Display*, XErrorEvent*) {
+    return 0;
+}
+
+void end_child(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+}
+
 uint32_t channel(unsigned long pixel, unsigned long mask) {
     if (mask == 0) return 0;
     int shift = 0;
@@ -62,7 +119,7 @@ uint32_t channel(unsigned long pixel, unsigned long mask) {
 
 }  // namespace
 
-Xvfb::Xvfb() {
+Xvfb::Xvfb(const XvfbSetup& setup) {
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) return;
     const std::string fd = std::to_string(ready[1]);
@@ -73,7 +130,9 @@ Xvfb::Xvfb() {
         ::dup2(null, STDIN_FILENO);
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+        const std::string screen =
+            std::to_string(setup.width) + "x" + std::to_string(setup.height) + "x24";
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                  "-nolisten", "tcp", static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -84,18 +143,79 @@ Xvfb::Xvfb() {
     ::close(ready[0]);
     if (number.empty()) return;
     display_ = ":" + number;
+    XSetErrorHandler(ignore_x_errors);
     x_ = XOpenDisplay(display_.c_str());
     if (x_ == nullptr) return;
     run_client({"setxkbmap", "-display", display_, "se"});
     run_client({"xset", "-display", display_, "r", "off"});
+    if (!setup.window_manager) return;
+    window_manager_ = start_window_manager(display_);
+    // Ready once it frames a window; one mapped before it listened is mapped again.
+    const ::Window probe = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 10, 10, 0, 0, 0);
+    int looks = 0;
+    const bool managed = wait_until(
+        [&] {
+            if (looks++ % 10 == 0) {
+                XUnmapWindow(x_, probe);
+                XMapWindow(x_, probe);
+                XSync(x_, False);
+            }
+            return framed(x_, probe);
+        },
+        window_deadline);
+    XDestroyWindow(x_, probe);
+    XSync(x_, False);
+    if (!managed) {
+        XCloseDisplay(x_);
+        x_ = nullptr;
+    }
 }
 
 Xvfb::~Xvfb() {
+    end_child(window_manager_);
     if (x_ != nullptr) XCloseDisplay(x_);
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
+    end_child(pid_);
+}
+
+bool Xvfb::add_panel(int height) {
+    ::Display* d = x_;
+    const int screen = DefaultScreen(d);
+    const int width = DisplayWidth(d, screen);
+    const int bottom = DisplayHeight(d, screen);
+    const ::Window panel = XCreateSimpleWindow(d, RootWindow(d, screen), 0, bottom - height,
+                                               static_cast<unsigned>(width),
+                                               static_cast<unsigned>(height), 0, 0, 0x404040);
+    const Atom dock = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
+    // left, right, top, bottom, then the start and end of each edge's strut
+    const long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, width - 1};
+    XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
+    XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 4);
+    XMapWindow(d, panel);
+    XSync(d, False);
+    return wait_until(
+        [&] {
+            const std::vector<long> area = long_property(d, RootWindow(d, screen), "_NET_WORKAREA");
+            return area.size() >= 4 && area[3] == bottom - height;
+        },
+        window_deadline);
+}
+
+unsigned long Xvfb::add_other_window() {
+    ::Display* d = x_;
+    const ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 200, 150, 0, 0, 0x808080);
+    XStoreName(d, w, "other");
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints(d, w, &hints);
+    XMapWindow(d, w);
+    XSync(d, False);
+    if (window_manager_ > 0) wait_until([&] { return framed(d, w); }, window_deadline);
+    return w;
 }
 
 int Xvfb::run_client(const std::vector<std::string>& arguments) const {
@@ -122,6 +242,18 @@ WindowRun::WindowRun(const Xvfb& x, const WindowStart& how) : x_(x) {
         ::dup2(in, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
+        for (const int fd : {in, out, err}) ::close(fd);
+        if (!how.preload.empty()) ::setenv("LD_PRELOAD", how.preload.c_str(), 1);
+        if (how.address_space_mb > 0) {
+            const rlim_t bytes = static_cast<rlim_t>(how.address_space_mb) << 20;
+            const rlimit limit{bytes, bytes};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        if (how.open_files > 0) {
+            const rlimit limit{static_cast<rlim_t>(how.open_files),
+                               static_cast<rlim_t>(how.open_files)};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -164,7 +296,9 @@ Image WindowRun::screenshot() const {
     Image image;
     ::Display* d = x_.connection();
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(d, window_, &attributes) == 0) return image;
+    if (XGetWindowAttributes(d, window_, &attributes) == 0 || attributes.map_state != IsViewable) {
+        return image;
+    }
     XImage* x = XGetImage(d, window_, 0, 0, static_cast<unsigned>(attributes.width),
                           static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (x == nullptr) return image;
@@ -180,6 +314,78 @@ Image WindowRun::screenshot() const {
     }
     XDestroyImage(x);
     return image;
+}
+
+unsigned long Xvfb::focused_window() const {
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x_, &focus, &revert);
+    return focus;
+}
+
+WindowPlace WindowRun::place() const {
+    ::Display* d = x_.connection();
+    WindowPlace p;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(d, window_, &attributes) == 0) return p;
+    ::Window child = 0;
+    XTranslateCoordinates(d, window_, DefaultRootWindow(d), 0, 0, &p.x, &p.y, &child);
+    p.width = attributes.width;
+    p.height = attributes.height;
+    const std::vector<long> frame = long_property(d, window_, "_NET_FRAME_EXTENTS");
+    if (frame.size() == 4) {
+        p.frame_left = static_cast<int>(frame[0]);
+        p.frame_right = static_cast<int>(frame[1]);
+        p.frame_top = static_cast<int>(frame[2]);
+        p.frame_bottom = static_cast<int>(frame[3]);
+    }
+    return p;
+}
+
+std::pair<std::string, std::string> WindowRun::text_property(const char* name) const {
+    ::Display* d = x_.connection();
+    XTextProperty property{};
+    if (XGetTextProperty(d, window_, &property, XInternAtom(d, name, False)) == 0) return {};
+    char* type = property.encoding != None ? XGetAtomName(d, property.encoding) : nullptr;
+    std::pair<std::string, std::string> out{
+        type != nullptr ? type : "",
+        std::string(reinterpret_cast<const char*>(property.value), property.nitems)};
+    if (type != nullptr) XFree(type);
+    if (property.value != nullptr) XFree(property.value);
+    return out;
+}
+
+std::size_t WindowRun::property_items(const char* name) const {
+    return long_property(x_.connection(), window_, name).size();
+}
+
+bool WindowRun::pointer_shows() const {
+    XFixesCursorImage* image = XFixesGetCursorImage(x_.connection());
+    if (image == nullptr) return false;
+    bool shows = false;
+    for (unsigned i = 0; i < static_cast<unsigned>(image->width) * image->height; ++i) {
+        if ((image->pixels[i] >> 24) != 0) shows = true;
+    }
+    XFree(image);
+    return shows;
+}
+
+long WindowRun::context_switches() const {
+    long total = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+    DIR* dir = ::opendir(tasks.c_str());
+    if (dir == nullptr) return -1;
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        std::ifstream status(tasks + "/" + e->d_name + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.find("ctxt_switches:") != std::string::npos) {
+                total += std::stol(line.substr(line.find(':') + 1));
+            }
+        }
+    }
+    ::closedir(dir);
+    return total;
 }
 
 bool wait_until(const std::function<bool()>& holds, std::chrono::milliseconds within) {

@@ -29,11 +29,18 @@ struct Image {
 // of the time.
 bool wait_until(const std::function<bool()>& holds, std::chrono::milliseconds within);
 
+struct XvfbSetup {
+    int width = 1280;
+    int height = 1024;
+    // Openbox, started on the display as a desktop has it (its title bars and frames, Alt+Tab,
+    // iconify); without it a window takes the focus it is given.
+    bool window_manager = false;
+};
+
 class Xvfb {
   public:
-    // A 1280x1024 screen, the Swedish keyboard layout, no auto-repeat; no window manager, so
-    // a window takes the focus it is given.
-    Xvfb();
+    // A screen of the size, the Swedish keyboard layout, no auto-repeat.
+    explicit Xvfb(const XvfbSetup& setup = {});
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
@@ -43,9 +50,17 @@ class Xvfb {
     // Runs an X client program (xdotool, setxkbmap, ...) on this display; its exit status.
     int run_client(const std::vector<std::string>& arguments) const;
     ::Display* connection() const { return x_; }
+    // A panel along the bottom edge, its strut taking that many rows from the work area, as
+    // a desktop's task bar does; true once the window manager has made the work area smaller.
+    bool add_panel(int height);
+    // Another client's window, to move the focus to.
+    unsigned long add_other_window();
+    // The window that has the keyboard focus.
+    unsigned long focused_window() const;
 
   private:
     pid_t pid_ = -1;
+    pid_t window_manager_ = -1;
     std::string display_;  // ":N"
     ::Display* x_ = nullptr;
 };
@@ -54,6 +69,16 @@ struct WindowStart {
     std::vector<std::string> environment{};  // NAME=value, added for the program
     std::string input_file{};                // standard input from this file; empty: /dev/null
     std::string output_file{};               // standard output to this file; empty: /dev/null
+    long address_space_mb = 0;               // a limit on its address space (ulimit -v); 0: none
+    int open_files = 0;                      // a limit on its open files (ulimit -n); 0: none
+    std::string preload{};                   // a library for LD_PRELOAD
+};
+
+// Where a window stands on the screen: its client area, and the frame around it (the
+// window manager's _NET_FRAME_EXTENTS; none without one).
+struct WindowPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+    int frame_left = 0, frame_right = 0, frame_top = 0, frame_bottom = 0;
 };
 
 class WindowRun {
@@ -72,6 +97,15 @@ class WindowRun {
     bool xdotool(const std::vector<std::string>& arguments) const;
     // The window's pixels now.
     Image screenshot() const;
+    WindowPlace place() const;
+    // A text property of the window as it is stored: its type's name and its bytes.
+    std::pair<std::string, std::string> text_property(const char* name) const;
+    // The number of 32-bit items of a property of the window.
+    std::size_t property_items(const char* name) const;
+    // Whether the mouse pointer shows (XFixes' cursor image has a pixel that is not clear).
+    bool pointer_shows() const;
+    // The program's context switches so far, of all its threads: its wake-ups.
+    long context_switches() const;
     // Waits until the window's pixels satisfy the test.
     bool wait_for_image(const std::function<bool(const Image&)>& shows,
                         std::chrono::milliseconds within = window_deadline) const;

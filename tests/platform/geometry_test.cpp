@@ -6,24 +6,38 @@
 namespace kax {
 namespace {
 
-TEST(WindowGeometry, StartsAtTheLargestWholeMultipleThatFits) {
+TEST(WindowGeometry, StartsAtTheLargestHalfStepThatFitsWithItsFrame) {
     struct Case {
-        PixelSize desktop;
+        PixelSize work_area;
+        FrameExtents frame;
         PixelSize window;
     };
-    const Case cases[] =
-        {
-            {{1920, 1080}, {1440, 1080}},  // 2x: 720x400 shown at 4:3
-            {{1920, 1050}, {720, 540}},    // the usable area under a panel: 1x
-            {{1280, 1024}, {720, 540}},   {{2560, 1440}, {1440, 1080}},
-            {{3840, 2160}, {2880, 2160}}, {{720, 540}, {720, 540}},
-            {{800, 500}, {666, 500}},  // smaller than 1x: the largest 4:3 that fits
-            {{640, 480}, {640, 480}},
-        };
+    const FrameExtents none{};
+    const FrameExtents title_bar{1, 1, 20, 5};  // openbox's default theme
+    const Case cases[] = {
+        {{1920, 1080}, none, {1440, 1080}},      // 2x: 720x400 shown at 4:3
+        {{1920, 1080}, title_bar, {1080, 810}},  // 2x would put row 25 off screen: 1.5x
+        {{1920, 1050}, title_bar, {1080, 810}},  // under a panel as well
+        {{1920, 1050}, none, {1080, 810}},       {{1280, 1024}, none, {1080, 810}},
+        {{2560, 1440}, title_bar, {1800, 1350}},  // 2.5x
+        {{3840, 2160}, none, {2880, 2160}},      {{720, 540}, none, {720, 540}},
+        {{720, 540}, title_bar, {686, 515}},  // smaller than 1x: the largest 4:3 that fits
+        {{800, 500}, none, {666, 500}},          {{640, 480}, none, {640, 480}},
+    };
     for (const Case& c : cases) {
-        EXPECT_EQ(starting_window_size(c.desktop), c.window)
-            << c.desktop.width << "x" << c.desktop.height;
+        EXPECT_EQ(starting_window_size(c.work_area, c.frame), c.window)
+            << c.work_area.width << "x" << c.work_area.height << " frame top " << c.frame.top;
     }
+}
+
+TEST(WindowGeometry, CentredInTheWorkAreaWithItsFrame) {
+    const FrameExtents title_bar{1, 1, 20, 5};
+    EXPECT_EQ(centred_window_position({0, 0, 1920, 1050}, {1080, 810}, title_bar),
+              (PixelPoint{419, 107}));
+    EXPECT_EQ(centred_window_position({0, 30, 1920, 1050}, {1080, 810}, {}),
+              (PixelPoint{420, 150}));
+    // Larger than the work area: at its top left, the title bar on screen.
+    EXPECT_EQ(centred_window_position({0, 0, 640, 480}, {720, 540}, title_bar), (PixelPoint{0, 0}));
 }
 
 TEST(WindowGeometry, LetterboxIsTheLargestCentredFourByThree) {

@@ -120,7 +120,6 @@ const Case cases[] = {
     {"left Shift",        "",         "\x1b[57441;2u",    none, left_shift, none},
     {"right Ctrl",        "",         "\x1b[57448;5u",    none, other,  none},
     {"Caps Lock",         "",         "\x1b[57358u",      none, caps_lock, none},
-    {"Super",             "",         "\x1b[57444;9u",    none, other,  none},
 };
 // clang-format on
 
@@ -200,6 +199,19 @@ TEST(PcKeyboard, PauseAndBreakAreSentWholeAtThePress) {
 
 // Each byte the sim taps makes the keystroke legacy input makes of the byte as a terminal
 // sends it: itself below 0x80, its glyph's UTF-8 above.
+TEST(PcKeyboard, AKeyThePcLacksMakesNoEvent) {
+    PcKeyAction super;
+    super.key = PcKey::other;
+    super.held.alt = true;
+    std::vector<KeyOutput> out;
+    for (const KeyMotion motion : {KeyMotion::press, KeyMotion::repeat, KeyMotion::release}) {
+        super.motion = motion;
+        pc_key_outputs(super, out);
+    }
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(decoded("\x1b[57444;9u", true).empty()) << "Super from kitty";
+}
+
 TEST(PcKeyboard, EverySimByteAsTheTerminalSendsIt) {
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<uint8_t>(b);

@@ -162,7 +162,7 @@ std::optional<PcKeyAction> action_of(std::string_view body) {
         a.key = PcKey::tab;
         a.held.shift = true;  // Shift+Tab from before the push
     } else if (final_byte == 'E') {
-        a.key = PcKey::other;  // the keypad's middle key without Num Lock
+        a.key = PcKey::keypad_centre;  // the keypad's middle key without Num Lock
     } else if (const std::optional<PcKey> key = key_of_final(final_byte)) {
         a.key = *key;
     } else {

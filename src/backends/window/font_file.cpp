@@ -1,5 +1,8 @@
 #include "backends/window/font_file.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <array>
@@ -24,10 +27,21 @@ using GzFile = std::unique_ptr<std::remove_pointer_t<gzFile>, GzClose>;
 }  // namespace
 
 FontReading read_psf_file(const std::string& path) {
+    // Opened without blocking and read only when it is a regular file: a FIFO or a device
+    // at the font's path would hold the program before anything shows.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return failed(path, std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failed(path, "not a regular file");
+    }
     errno = 0;
-    const GzFile file(gzopen(path.c_str(), "rb"));
+    const GzFile file(gzdopen(fd, "rb"));
     if (!file) {
-        return failed(path, errno != 0 ? std::strerror(errno) : "cannot be opened");
+        const int error = errno;
+        ::close(fd);
+        return failed(path, error != 0 ? std::strerror(error) : "cannot be opened");
     }
     std::vector<uint8_t> bytes;
     std::array<uint8_t, 16384> chunk;

@@ -79,7 +79,7 @@ constexpr std::array<KeypadKey, 11> keypad_keys = {{
     {SDL_SCANCODE_KP_2,      PcKey::keypad_2,     PcKey::down},
     {SDL_SCANCODE_KP_3,      PcKey::keypad_3,     PcKey::page_down},
     {SDL_SCANCODE_KP_4,      PcKey::keypad_4,     PcKey::left},
-    {SDL_SCANCODE_KP_5,      PcKey::keypad_5,     PcKey::other},
+    {SDL_SCANCODE_KP_5,      PcKey::keypad_5,     PcKey::keypad_centre},
     {SDL_SCANCODE_KP_6,      PcKey::keypad_6,     PcKey::right},
     {SDL_SCANCODE_KP_7,      PcKey::keypad_7,     PcKey::home},
     {SDL_SCANCODE_KP_8,      PcKey::keypad_8,     PcKey::up},

@@ -1,42 +1,131 @@
 #include "backends/window/sdl_video.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/raster.hpp"
+#include "backends/window/window_icon.hpp"
+#include "backends/window/x11_desktop.hpp"
 
 namespace kax {
 
 namespace {
 
 constexpr char window_title[] = "KÄX";
-constexpr int picture_pitch = raster_width * static_cast<int>(sizeof(uint32_t));
 
-SDL_Texture* new_texture(SDL_Renderer* renderer, int access, PixelSize size, SDL_ScaleMode mode) {
-    SDL_Texture* t =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, size.width, size.height);
-    if (t != nullptr) SDL_SetTextureScaleMode(t, mode);
-    return t;
+// Drivers that show nothing: a game in them would wait for keys nobody can press. They
+// count only when asked for by name (SDL_VIDEODRIVER).
+constexpr std::string_view drivers_showing_nothing[] = {"offscreen", "dummy", "evdev"};
+
+bool shows_nothing(std::string_view driver) {
+    for (const std::string_view d : drivers_showing_nothing) {
+        if (driver == d) return true;
+    }
+    return false;
 }
 
-void destroy(SDL_Texture*& texture) {
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    texture = nullptr;
+bool set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
 }
 
-// Without a display SDL falls back on drivers that show nothing: a game in them would wait
-// for keys nobody can press. They count only when asked for by name.
-bool shows_nothing(const char* driver) {
-    const std::string_view d = driver != nullptr ? driver : "";
-    return (d == "offscreen" || d == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr;
+// Wayland's library finds its display through XDG_RUNTIME_DIR unless WAYLAND_DISPLAY is a
+// path of its own or a socket is handed over; without either it can only say so on
+// standard error.
+bool wayland_reachable() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    return set("XDG_RUNTIME_DIR") || set("WAYLAND_SOCKET") ||
+           (display != nullptr && display[0] == '/');
 }
 
-PixelSize desktop_size() {
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return shown_picture_size;
-    return {usable.w, usable.h};
+// A window's connection and its helpers take a few descriptors beside the program's own.
+constexpr int descriptors_a_window_takes = 4;
+
+// Why the window cannot open when the limit on open files leaves it too few descriptors.
+std::optional<std::string> too_few_descriptors() {
+    std::vector<int> taken;
+    while (static_cast<int>(taken.size()) < descriptors_a_window_takes) {
+        const int fd = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) break;
+        taken.push_back(fd);
+    }
+    const bool too_few = static_cast<int>(taken.size()) < descriptors_a_window_takes;
+    const int error = errno;
+    for (const int fd : taken) ::close(fd);
+    if (!too_few || error != EMFILE) return std::nullopt;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    return "too many open files: the limit of " + std::to_string(limit.rlim_cur) +
+           " (ulimit -n) leaves a window too few";
+}
+
+std::string no_window(const std::string& why) {
+    return "cannot open a window: " + why;
+}
+
+// SDL's video subsystem on the first of its drivers that can show a window; the reason
+// when none can.
+bool start_video(std::string& error) {
+    if (set("SDL_VIDEODRIVER")) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        error = no_window(SDL_GetError());
+        return false;
+    }
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string driver = SDL_GetVideoDriver(i);
+        if (shows_nothing(driver) || (driver == "wayland" && !wayland_reachable())) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+        if (started) return true;
+    }
+    // A display that is there but cannot be reached says why (a limit on open files).
+    if (const std::optional<std::string> refusal = x_display_refusal()) {
+        error = no_window(*refusal);
+    } else if (const std::optional<std::string> few = too_few_descriptors()) {
+        error = no_window(*few);
+    } else {
+        error = no_window("no display to show it on (DISPLAY, WAYLAND_DISPLAY)");
+    }
+    return false;
+}
+
+// The display's area less its panels; the whole display, or 1x, where SDL cannot tell.
+PixelRect work_area() {
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0) return {r.x, r.y, r.w, r.h};
+    if (SDL_GetDisplayBounds(0, &r) == 0 && r.w > 0 && r.h > 0) return {r.x, r.y, r.w, r.h};
+    return {0, 0, shown_picture_size.width, shown_picture_size.height};
+}
+
+void set_icon(SDL_Window* window) {
+    std::optional<IconImage> icon = read_rgba_png(window_icon_png());
+    if (!icon) return;
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(icon->pixels.data(), icon->width, icon->height, 32,
+                                           icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (s == nullptr) return;
+    SDL_SetWindowIcon(window, s);
+    SDL_FreeSurface(s);
+}
+
+// The window system's own pixels are those of the raster: drawn on directly.
+bool drawn_on_directly(const SDL_Surface* s) {
+    return s->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+           s->format->format == SDL_PIXELFORMAT_RGB888;
+}
+
+void free_surface(SDL_Surface* s) {
+    SDL_FreeSurface(s);
+}
+
+SDL_Rect sdl_rect(PixelRect r) {
+    return {r.x, r.y, r.width, r.height};
 }
 
 }  // namespace
@@ -45,80 +134,138 @@ std::unique_ptr<SdlVideo> SdlVideo::open(std::string& error) {
     // The window handles SIGINT itself, and a text adventure leaves the screen saver be.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // A present must not wait for the monitor: a key's page shows within its frame.
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    // Mesa's software GL (no GPU, a virtual X server) would wake a worker thread per core
-    // for every 720x400 frame; one frame is well within the loop's own thread. Unless set.
-    setenv("LP_NUM_THREADS", "0", 0);
+    // The window's pixels go to the window system as they are, not through a renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     std::unique_ptr<SdlVideo> v(new SdlVideo);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
-        return nullptr;
-    }
+    if (!start_video(error)) return nullptr;
     v->video_on_ = true;
-    if (shows_nothing(SDL_GetCurrentVideoDriver())) {
-        error = "cannot open a window: no display to show it on (DISPLAY, WAYLAND_DISPLAY)";
-        return nullptr;
-    }
-    const PixelSize size = starting_window_size(desktop_size());
-    v->window_ =
-        SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                         size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (v->window_ != nullptr) v->renderer_ = SDL_CreateRenderer(v->window_, -1, 0);
-    if (v->renderer_ == nullptr || !v->make_textures(error)) {
-        if (error.empty()) error = std::string("cannot open a window: ") + SDL_GetError();
-        return nullptr;
-    }
+    if (!v->make_window(error)) return nullptr;
     SDL_StartTextInput();
+    // The window system's own events too: a grab of the keyboard is told only there.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return v;
 }
 
+bool SdlVideo::make_window(std::string& error) {
+    // Hidden until its size is known: the window manager tells the frame it will add.
+    window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               shown_picture_size.width, shown_picture_size.height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (window_ == nullptr) {
+        error = no_window(SDL_GetError());
+        return false;
+    }
+    const PixelRect area = work_area();
+    const FrameExtents frame = frame_extents_before_showing(window_).value_or(FrameExtents{});
+    const PixelSize size = starting_window_size({area.width, area.height}, frame);
+    const PixelPoint at = centred_window_position(area, size, frame);
+    SDL_SetWindowSize(window_, size.width, size.height);
+    SDL_SetWindowPosition(window_, at.x, at.y);
+    SDL_SetWindowMinimumSize(window_, smallest_window_size.width, smallest_window_size.height);
+    set_icon(window_);
+    set_window_name(window_, window_title);
+    SDL_ShowWindow(window_);
+    return true;
+}
+
 SdlVideo::~SdlVideo() {
-    destroy(enlarged_);
-    destroy(picture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    converted_.reset();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (video_on_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool SdlVideo::make_textures(std::string& error) {
-    picture_ = new_texture(renderer_, SDL_TEXTUREACCESS_STREAMING, {raster_width, raster_height},
-                           SDL_ScaleModeNearest);
-    if (picture_ == nullptr) error = std::string("cannot draw in the window: ") + SDL_GetError();
-    return picture_ != nullptr;
+bool SdlVideo::has_keyboard_focus() const {
+    return SDL_GetKeyboardFocus() == window_ && !focus_elsewhere(window_);
 }
 
-void SdlVideo::draw(std::span<const uint32_t> pixels, uint8_t border) {
-    SDL_UpdateTexture(picture_, nullptr, pixels.data(), picture_pitch);
-    PixelSize output{};
-    SDL_GetRendererOutputSize(renderer_, &output.width, &output.height);
-    const PixelRect box = letterbox(output);
-    const Prescale by = sharp_prescale({box.width, box.height});
-    if (enlarged_ == nullptr || by != enlarged_by_) {
-        destroy(enlarged_);
-        enlarged_ = new_texture(renderer_, SDL_TEXTUREACCESS_TARGET, prescaled_size(by),
-                                SDL_ScaleModeLinear);
-        enlarged_by_ = by;
+bool SdlVideo::draw(std::span<const uint32_t> raster, CellArea changed, uint8_t border, bool lost) {
+    SDL_Surface* shown = SDL_GetWindowSurface(window_);
+    if (shown == nullptr) return true;
+    const PixelSize size{shown->w, shown->h};
+    if (size != surface_size_ || lost) {
+        const std::optional<PixelSize> real = x_window_size(window_);
+        if (real && *real != size) return false;
     }
-    const uint32_t colour = argb_pixel(border);
-    SDL_SetRenderDrawColor(renderer_, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF,
-                           SDL_ALPHA_OPAQUE);
-    // A renderer without target textures shows the raster by nearest neighbour alone.
-    SDL_Texture* shown = picture_;
-    if (enlarged_ != nullptr && SDL_SetRenderTarget(renderer_, enlarged_) == 0) {
-        SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer_, nullptr);
-        shown = enlarged_;
+    SDL_Surface* target = shown;
+    if (!drawn_on_directly(shown)) {
+        if (!converted_ || converted_->w != size.width || converted_->h != size.height) {
+            converted_ = {SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32,
+                                                         SDL_PIXELFORMAT_ARGB8888),
+                          free_surface};
+            if (!converted_) return true;
+            surface_size_ = {};
+        }
+        target = converted_.get();
     }
-    SDL_RenderClear(renderer_);
-    const SDL_Rect to{box.x, box.y, box.width, box.height};
-    SDL_RenderCopy(renderer_, shown, nullptr, &to);
-    SDL_RenderPresent(renderer_);
+    PixelRect made{};
+    if (size != surface_size_ || border != border_) {
+        surface_size_ = size;
+        border_ = border;
+        box_ = letterbox(size);
+        stretch_ = plan_sharp_stretch({box_.width, box_.height});
+        stretch_rows_.reserve(stretch_room(stretch_));
+        draw_whole(raster, target);
+        made = {0, 0, size.width, size.height};
+        lost = true;
+    } else if (!changed.empty()) {
+        const PixelRect area = shown_area(stretch_, raster_area_of(changed));
+        auto* pixels = static_cast<uint32_t*>(target->pixels);
+        const int pitch = target->pitch / static_cast<int>(sizeof(uint32_t));
+        stretch_area(stretch_, raster, area, pixels + box_.y * pitch + box_.x, pitch,
+                     stretch_rows_);
+        made = {area.x + box_.x, area.y + box_.y, area.width, area.height};
+    }
+    if (lost) made = {0, 0, size.width, size.height};
+    if (made.width <= 0 || made.height <= 0) return true;
+    SDL_Rect rect = sdl_rect(made);
+    if (target != shown) SDL_BlitSurface(target, &rect, shown, &rect);
+    if (lost) {
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    }
+    return true;
+}
+
+void SdlVideo::draw_whole(std::span<const uint32_t> raster, SDL_Surface* target) {
+    const uint32_t colour = argb_pixel(border_.value_or(0));
+    SDL_FillRect(
+        target, nullptr,
+        SDL_MapRGB(target->format, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF));
+    auto* pixels = static_cast<uint32_t*>(target->pixels);
+    const int pitch = target->pitch / static_cast<int>(sizeof(uint32_t));
+    stretch_area(stretch_, raster, {0, 0, box_.width, box_.height},
+                 pixels + box_.y * pitch + box_.x, pitch, stretch_rows_);
 }
 
 void SdlVideo::toggle_full_screen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (window_manager_runs(window_)) {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    // No window manager to ask: SDL would take the display's size for the window's, which
+    // the window never gets. The window covers the display itself, and comes back.
+    if (windowed_) {
+        SDL_SetWindowSize(window_, windowed_->width, windowed_->height);
+        SDL_SetWindowPosition(window_, windowed_->x, windowed_->y);
+        windowed_.reset();
+        return;
+    }
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) != 0) return;
+    PixelRect was{};
+    SDL_GetWindowPosition(window_, &was.x, &was.y);
+    SDL_GetWindowSize(window_, &was.width, &was.height);
+    windowed_ = was;
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+}
+
+void SdlVideo::show_pointer(bool shown) {
+    if (shown == pointer_shown_) return;
+    pointer_shown_ = shown;
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
 }  // namespace kax

@@ -1,44 +1,64 @@
 #pragma once
-// The window itself: SDL's video subsystem, one resizable window and its renderer, and the
-// textures that bring the 720x400 raster to the window at 4:3. Main thread only.
+// The window itself: SDL's video subsystem and one resizable window whose pixels are made
+// here (the sharp stretch on the processor) and handed to the window system as they change:
+// no renderer, so no GPU and no software GL are needed, and a blink brings one cell to the
+// screen. Main thread only.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "backends/window/stretch.hpp"
 #include "platform/geometry.hpp"
+#include "platform/raster.hpp"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 
 namespace kax {
 
 class SdlVideo {
   public:
     // Initialises SDL's video (and no other subsystem) and opens the window at the largest
-    // whole multiple of 720x540 the desktop holds; nullptr and the reason when it cannot.
+    // half step of 720x540 that fits the work area with its frame; nullptr and the reason
+    // when it cannot.
     static std::unique_ptr<SdlVideo> open(std::string& error);
     ~SdlVideo();
     SdlVideo(const SdlVideo&) = delete;
     SdlVideo& operator=(const SdlVideo&) = delete;
 
-    // Shows raster_pixels ARGB8888 pixels: a whole-number nearest-neighbour enlargement,
-    // smoothed only from there to the letterbox, the rest of the window in the border colour.
-    void draw(std::span<const uint32_t> pixels, uint8_t border);
-    // Full screen on the desktop's own mode, or back to the window.
+    // Shows the raster (raster_pixels ARGB8888) in the 4:3 letterbox, the rest of the window
+    // in the border colour. Only the changed cells are made again, unless the window's size
+    // or the border changed; `lost` says the window system lost what the window showed
+    // (exposed, shown again), and it is all handed over again. False when the window system
+    // has not yet given the window the size SDL has for it: nothing is drawn, and the whole
+    // is to be drawn a little later.
+    bool draw(std::span<const uint32_t> raster, CellArea changed, uint8_t border, bool lost);
+    // Full screen on the desktop's own mode, or back to the window. Without a window manager
+    // to do it, the window itself covers the display and comes back.
     void toggle_full_screen();
+    // The mouse pointer over the window: hidden while keys are typed, shown when it moves.
+    void show_pointer(bool shown);
+    // Whether the window has the keyboard focus, as SDL and the window system say now.
+    bool has_keyboard_focus() const;
 
   private:
     SdlVideo() = default;
-    bool make_textures(std::string& error);
+    bool make_window(std::string& error);
+    void draw_whole(std::span<const uint32_t> raster, SDL_Surface* surface);
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* picture_ = nullptr;   // the raster, streamed
-    SDL_Texture* enlarged_ = nullptr;  // the raster enlarged by whole factors
-    Prescale enlarged_by_{};
     bool video_on_ = false;
+    PixelSize surface_size_{};  // of the surface last drawn on; {0, 0}: none yet
+    std::optional<uint8_t> border_;
+    PixelRect box_{};  // the letterbox in the surface
+    SharpStretch stretch_;
+    std::vector<uint32_t> stretch_rows_;  // room for stretch_area, kept from one draw to the next
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> converted_{nullptr, nullptr};
+    std::optional<PixelRect> windowed_;  // where the window stood before covering the display
+    bool pointer_shown_ = true;
 };
 
 }  // namespace kax

@@ -220,6 +220,14 @@ TEST(KeyPairing, WhatTheCoreGetsFromTheWindowsKeys) {
         {"keypad 8 without Num Lock is Up",
          {down(SDL_SCANCODE_KP_8)},
          {out(Key::up, false, false, false, Keystroke{0, Key::up})}},
+        {"keypad 5 without Num Lock is a key of its own that types nothing",
+         {down(SDL_SCANCODE_KP_5), up(SDL_SCANCODE_KP_5)},
+         {out(Key::other, false, false, false), out(Key::other, true, false, false)}},
+        {"Super, Menu and media keys are no PC keys: nothing at all",
+         {down(SDL_SCANCODE_LGUI, KMOD_LGUI), up(SDL_SCANCODE_LGUI, 0),
+          down(SDL_SCANCODE_APPLICATION), up(SDL_SCANCODE_APPLICATION),
+          down(SDL_SCANCODE_AUDIOPLAY), again(SDL_SCANCODE_AUDIOPLAY), up(SDL_SCANCODE_AUDIOPLAY)},
+         {}},
     };
     for (const Outcome& o : outcomes) {
         std::vector<KeyOutput> got;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -225,6 +226,12 @@ class FontFile : public ::testing::Test {
         return path;
     }
 
+    std::string make_fifo(const std::string& name) {
+        const std::string path = dir_ + "/" + name;
+        EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+        return path;
+    }
+
     std::string dir_;
 };
 
@@ -256,6 +263,9 @@ TEST_F(FontFile, MissingDamagedAndWrongFilesAreNamed) {
         {cut_file, "damaged compressed data"},
         {write_plain("text.psf", {'h', 'e', 'l', 'l', 'o'}), "not a PSF font"},
         {write_compressed("big.psf.gz", Bytes(3u << 20, 0x36)), "too large"},
+        // Nothing would ever be written to the FIFO: opening it to read must not wait.
+        {make_fifo("fifo.psf.gz"), "not a regular file"},
+        {dir_, "not a regular file"},
     };
     for (const Case& c : cases) {
         const FontReading r = read_psf_file(c.path);

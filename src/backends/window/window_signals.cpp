@@ -1,4 +1,4 @@
-#include "backends/window/break_signal.hpp"
+#include "backends/window/window_signals.hpp"
 
 #include <poll.h>
 #include <signal.h>
@@ -13,35 +13,39 @@ namespace kax {
 
 namespace {
 
-sigset_t break_signals() {
+sigset_t window_signals() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
     return set;
 }
 
 }  // namespace
 
-BreakSignal::BreakSignal() {
-    const sigset_t set = break_signals();
+WindowSignals::WindowSignals() {
+    const sigset_t set = window_signals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     signal_fd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
     quit_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    // Nothing could read them (no descriptors left): they keep their default actions
+    // rather than being lost.
+    if (signal_fd_ < 0 || quit_fd_ < 0) pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-BreakSignal::~BreakSignal() {
+WindowSignals::~WindowSignals() {
     stop();
     if (signal_fd_ >= 0) close(signal_fd_);
     if (quit_fd_ >= 0) close(quit_fd_);
 }
 
-void BreakSignal::start(std::function<void()> on_break) {
+void WindowSignals::start(std::function<void()> on_break, std::function<void(int)> on_end) {
     if (thread_.joinable() || signal_fd_ < 0 || quit_fd_ < 0) return;
     on_break_ = std::move(on_break);
+    on_end_ = std::move(on_end);
     thread_ = std::thread([this] { run(); });
 }
 
-void BreakSignal::stop() {
+void WindowSignals::stop() {
     if (!thread_.joinable()) return;
     const uint64_t one = 1;
     while (write(quit_fd_, &one, sizeof one) < 0 && errno == EINTR) {
@@ -51,7 +55,7 @@ void BreakSignal::stop() {
     [[maybe_unused]] const ssize_t n = read(quit_fd_, &count, sizeof count);  // ready for a start
 }
 
-void BreakSignal::run() {
+void WindowSignals::run() {
     pollfd fds[2] = {{quit_fd_, POLLIN, 0}, {signal_fd_, POLLIN, 0}};
     for (;;) {
         if (poll(fds, 2, -1) < 0) {
@@ -61,7 +65,12 @@ void BreakSignal::run() {
         if (fds[0].revents != 0) return;
         signalfd_siginfo info{};
         while (read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-            on_break_();
+            const int sig = static_cast<int>(info.ssi_signo);
+            if (sig == SIGINT) {
+                on_break_();
+            } else {
+                on_end_(sig);
+            }
         }
     }
 }

@@ -1,0 +1,75 @@
+#include "platform/modifier_hold.hpp"
+
+#include <algorithm>
+
+namespace kax {
+
+namespace {
+
+void drop_waiting(ModifierHold& hold) {
+    if (hold.waiting.empty()) return;
+    hold.dropped.push_back(hold.waiting.front().key);
+    hold.waiting.clear();
+}
+
+void deliver_waiting(ModifierHold& hold, std::vector<PcKeyAction>& out) {
+    for (PcKeyAction& a : hold.waiting) out.push_back(std::move(a));
+    hold.waiting.clear();
+}
+
+// A dropped key's repeats and release go the way of its press; a new press starts afresh.
+bool dropped(ModifierHold& hold, const PcKeyAction& action) {
+    const auto found = std::find(hold.dropped.begin(), hold.dropped.end(), action.key);
+    if (found == hold.dropped.end()) return false;
+    if (action.motion == KeyMotion::repeat) return true;
+    hold.dropped.erase(found);
+    return action.motion == KeyMotion::release;
+}
+
+}  // namespace
+
+bool is_held_modifier(PcKey key) {
+    switch (key) {
+        case PcKey::left_shift:
+        case PcKey::right_shift:
+        case PcKey::left_ctrl:
+        case PcKey::right_ctrl:
+        case PcKey::left_alt:
+        case PcKey::right_alt:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void hold_key_action(ModifierHold& hold, const PcKeyAction& action, std::vector<PcKeyAction>& out) {
+    // A key the PC lacks makes no key event (Super on the way to a desktop's shortcut): it
+    // passes by what is held.
+    if (action.key == PcKey::other) {
+        out.push_back(action);
+        return;
+    }
+    if (dropped(hold, action)) return;
+    const bool repeat_of_waiting = !hold.waiting.empty() && action.motion == KeyMotion::repeat &&
+                                   action.key == hold.waiting.front().key;
+    if (repeat_of_waiting) {
+        hold.waiting.push_back(action);
+        return;
+    }
+    deliver_waiting(hold, out);
+    if (is_held_modifier(action.key) && action.motion == KeyMotion::press) {
+        hold.waiting.push_back(action);
+        return;
+    }
+    out.push_back(action);
+}
+
+void hold_focus_lost(ModifierHold& hold) {
+    drop_waiting(hold);
+}
+
+void hold_shortcut_taken(ModifierHold& hold) {
+    drop_waiting(hold);
+}
+
+}  // namespace kax

@@ -1,0 +1,149 @@
+#include "e2e/window_pictures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "backends/sim/sim_platform.hpp"
+#include "backends/window/font_file.hpp"
+#include "frame/frame.hpp"
+#include "platform/geometry.hpp"
+#include "platform/raster.hpp"
+
+namespace kax::test {
+
+namespace {
+
+// How far a smoothed pixel may lie from the model's, per channel: renderers round the
+// filter's weights differently. Every pixel a whole-factor enlargement gives is exact.
+constexpr int smoothing_tolerance = 3;
+const VgaFont& font() {
+    static const FontReading reading = read_psf_file(std::string(console_font_path));
+    return *reading.font;
+}
+
+uint32_t rgb(uint32_t argb) {
+    return argb & 0xFFFFFF;
+}
+
+// The window's pixels for a raster: enlarged by the whole factors of the sharp stretch,
+// then filtered bilinearly (sampled at pixel centres) to the letterbox; the border around.
+Image window_model(const std::vector<uint32_t>& raster, uint8_t border, int width, int height) {
+    const PixelRect box = letterbox({width, height});
+    const Prescale by = sharp_prescale({box.width, box.height});
+    const PixelSize big = prescaled_size(by);
+    const auto source = [&](int x, int y) {
+        return raster[static_cast<std::size_t>((y / by.y) * raster_width + x / by.x)];
+    };
+    Image out{
+        width, height,
+        std::vector<uint32_t>(static_cast<std::size_t>(width * height), rgb(argb_pixel(border)))};
+    for (int y = 0; y < box.height; ++y) {
+        const double sy = std::clamp((y + 0.5) * big.height / box.height - 0.5, 0.0,
+                                     static_cast<double>(big.height - 1));
+        const int y0 = static_cast<int>(sy);
+        const int y1 = std::min(y0 + 1, big.height - 1);
+        const double fy = sy - y0;
+        for (int x = 0; x < box.width; ++x) {
+            const double sx = std::clamp((x + 0.5) * big.width / box.width - 0.5, 0.0,
+                                         static_cast<double>(big.width - 1));
+            const int x0 = static_cast<int>(sx);
+            const int x1 = std::min(x0 + 1, big.width - 1);
+            const double fx = sx - x0;
+            uint32_t pixel = 0;
+            for (const int shift : {16, 8, 0}) {
+                const auto c = [&](int px, int py) { return (source(px, py) >> shift) & 0xFF; };
+                const double top = c(x0, y0) * (1 - fx) + c(x1, y0) * fx;
+                const double bottom = c(x0, y1) * (1 - fx) + c(x1, y1) * fx;
+                pixel |= static_cast<uint32_t>(std::lround(top * (1 - fy) + bottom * fy)) << shift;
+            }
+            out.pixels[static_cast<std::size_t>((box.y + y) * width + box.x + x)] = pixel;
+        }
+    }
+    return out;
+}
+
+bool close_enough(uint32_t a, uint32_t b) {
+    for (const int shift : {16, 8, 0}) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (std::abs(d) > smoothing_tolerance) return false;
+    }
+    return true;
+}
+
+// How many pixels differ, and the first of them.
+std::string difference(const Image& shown, const Image& model) {
+    if (shown.width != model.width || shown.height != model.height) {
+        return "size " + std::to_string(shown.width) + "x" + std::to_string(shown.height);
+    }
+    std::size_t count = 0;
+    std::ostringstream first;
+    for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) {
+            if (close_enough(shown.at(x, y), model.at(x, y))) continue;
+            if (count++ == 0) {
+                first << std::hex << " first at (" << std::dec << x << ", " << y << "): shown "
+                      << std::hex << shown.at(x, y) << ", expected " << model.at(x, y);
+            }
+        }
+    }
+    return count == 0 ? "" : std::to_string(count) + " pixels differ," + first.str();
+}
+
+}  // namespace
+
+StoryPictures story_pictures() {
+    SimPlatform sim;
+    const uint64_t step = system_ticks(40);
+    sim.tap(step, Key::left_shift);
+    sim.tap_char(2 * step, 'k');
+    sim.tap(3 * step, Key::left_shift);
+    sim.tap(4 * step, Key::left_shift);
+    sim.tap(5 * step, Key::left_shift);  // Ö is Shift and its key
+    sim.tap_char(5 * step, 0x99);
+    sim.ctrl_tap(6 * step, Key::scroll_lock);  // Ctrl+Break
+    sim.close_window(7 * step);
+    EXPECT_EQ(run_program(sim.platform()), exit_ok);
+    const auto before = [&](int n) { return sim.screen_at(n * step - 1); };
+    return {before(1), before(2), before(3), before(4), before(5), before(6), before(7)};
+}
+
+bool shows(const WindowRun& run, const ScreenPicture& picture, std::chrono::milliseconds within,
+           std::string& why) {
+    std::vector<uint32_t> raster(raster_pixels);
+    return run.wait_for_image(
+        [&](const Image& image) {
+            for (const bool characters : {true, false}) {
+                for (const bool cursor : {true, false}) {
+                    rasterise(picture, font(), {characters, cursor}, raster);
+                    why = difference(
+                        image, window_model(raster, picture.border, image.width, image.height));
+                    if (why.empty()) return true;
+                }
+            }
+            return false;
+        },
+        within);
+}
+
+void expect_shows(const WindowRun& run, const ScreenPicture& picture, const char* what) {
+    std::string why;
+    EXPECT_TRUE(shows(run, picture, window_deadline, why)) << what << ": " << why;
+}
+
+void press_shift(const WindowRun& run) {
+    ASSERT_TRUE(run.xdotool({"keydown", "Shift_L"}));
+    ASSERT_TRUE(run.xdotool({"keyup", "Shift_L"}));
+}
+
+bool turn_the_title(const WindowRun& run, const StoryPictures& pictures, std::string& why) {
+    for (int attempt = 0; attempt < shift_attempts; ++attempt) {
+        press_shift(run);
+        if (shows(run, pictures.briefing, std::chrono::seconds(1), why)) return true;
+    }
+    return false;
+}
+
+}  // namespace kax::test
