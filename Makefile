@@ -14,12 +14,26 @@ WINDOW_PACKAGES := zlib1g-dev console-data
 # the end-to-end test in a real kitty runs it there too (software GL, a monospace font).
 XVFB_PACKAGES := xvfb xdotool x11-xkb-utils x11-xserver-utils libx11-dev libxfixes-dev openbox
 KITTY_PACKAGES := kitty libgl1 fonts-dejavu-core
+# The real terminals the game is played in end to end, under Xvfb as kitty is.
+TERMINAL_PACKAGES := xterm stterm rxvt-unicode mlterm screen
+# A locale made by the tests with localedef from Debian's locale sources.
+LOCALE_PACKAGES := locales
 TEST_PACKAGES := libgtest-dev libgmock-dev libvterm-dev tmux $(WINDOW_PACKAGES) $(XVFB_PACKAGES) \
-  $(KITTY_PACKAGES)
+  $(KITTY_PACKAGES) $(TERMINAL_PACKAGES) $(LOCALE_PACKAGES)
 BENCH_PACKAGES := libbenchmark-dev python3 libncurses-dev libxdamage1 $(WINDOW_PACKAGES) $(XVFB_PACKAGES)
 FUZZ_PACKAGES := clang libclang-rt-14-dev
+# The page: Debian's emscripten (which works offline) and the console font it copies; its
+# tests run it in Debian's chromium, driven by puppeteer-core from npm (tests/e2e/web, with
+# the Node.js and npm of the machine).
+WEB_PACKAGES := emscripten console-data
+WEB_TEST_PACKAGES := chromium
+WEB_BUILD_DIR ?= build-web
+WEB_PORT ?= 8000
+# Debian's emscripten needs Node.js to find Debian's own modules (acorn) where it keeps them.
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: all run run-window game window window-deps test build deps test-deps bench clean format
+.PHONY: all run run-window game window window-deps test build deps test-deps bench clean format \
+  web run-web web-test-deps
 
 all: build
 
@@ -50,23 +64,42 @@ run-window: window
 
 # Everything, the tests included.
 build: test-deps
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DKAX_TESTS=ON >/dev/null
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DKAX_TESTS=ON \
+	  -DKAX_WEB_SITE=$(abspath $(WEB_BUILD_DIR))/site >/dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+test: build web web-test-deps
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-bench: deps
+# The page: a folder of static files in $(WEB_BUILD_DIR)/site, built by emscripten in a build
+# folder of its own; the native build is not touched. Warnings are errors where CMAKE_FLAGS
+# says so.
+web:
+	@scripts/install-deps $(WEB_PACKAGES)
+	@test -f $(WEB_BUILD_DIR)/CMakeCache.txt || $(EMSCRIPTEN_ENV) emcmake cmake -S web \
+	  -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(filter -DKAX_WERROR%,$(CMAKE_FLAGS)) >/dev/null
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
+
+run-web: web
+	scripts/serve-web $(WEB_BUILD_DIR)/site $(WEB_PORT)
+
+# Chromium, and puppeteer-core as the lock file in tests/e2e/web pins it.
+web-test-deps:
+	@scripts/install-deps $(WEB_TEST_PACKAGES)
+	@test tests/e2e/web/node_modules/.package-lock.json -nt tests/e2e/web/package-lock.json || \
+	  (cd tests/e2e/web && npm ci --no-audit --no-fund --loglevel=error)
+
+bench: deps web web-test-deps
 	@scripts/install-deps $(BENCH_PACKAGES)
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKAX_BENCH=ON -DKAX_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
-	bench/run build-bench
+	bench/run build-bench $(WEB_BUILD_DIR)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
-	rm -rf $(BUILD_DIR) build-bench
+	rm -rf $(BUILD_DIR) build-bench $(WEB_BUILD_DIR)
 
 # The unit and behaviour suite under the sanitizers.
 .PHONY: test-asan test-tsan

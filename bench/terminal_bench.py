@@ -68,7 +68,7 @@ class Pty:
             chunk = os.read(self.fd, 65536)
         except OSError:
             return False
-        if CURSOR_QUERY in chunk:
+        for _ in range(chunk.count(CURSOR_QUERY)):
             os.write(self.fd, b"\x1b[1;1R")
         if ATTRIBUTES_QUERY in chunk:
             os.write(self.fd, b"\x1b[?62;22c")
@@ -142,6 +142,19 @@ def ncurses_peak_memory_mb():
     return peak_memory_mb(NCURSES_TITLE, title_and_a_key, {"LC_ALL": "C.UTF-8"})[0]
 
 
+def pages_bytes_of_the_ncurses_program():
+    """The bytes the ncurses program writes for the same pages 1-3, turned by the same keys."""
+    p = Pty(environment={"LC_ALL": "C.UTF-8"}, command=[NCURSES_TITLE, "--pages"])
+    p.wait_for(TITLE_MARK, 0)
+    for mark in PAGE_MARKS:
+        since = len(p.output)
+        os.write(p.fd, b" ")
+        p.wait_for(mark, since)
+        p.drain(0.1)
+    p.kill()
+    return len(p.output)
+
+
 def idle_while_the_title_waits(environment):
     """CPU in per cent and wake-ups a second over 5 s, once the title's wait is idle."""
     p = Pty(KAX, environment)
@@ -181,6 +194,7 @@ def main():
         return took, bytes_drawn
 
     latencies, page_bytes, rss = [], [], []
+    peer_bytes = [pages_bytes_of_the_ncurses_program() for _ in range(3)]
     for run in range(RUNS):
         peak, (took, bytes_drawn) = peak_memory_mb(KAX, pages_and_the_rest)
         latencies += took
@@ -221,8 +235,10 @@ def main():
           f"larger of 15 ms and 1.5 times its slowest)")
     report("key press to the next page drawn", statistics.median(latencies) * 1000, "ms", "< 1 ms",
            statistics.median(latencies) < 0.001)
-    report("bytes for pages 1-3", statistics.median(page_bytes), "bytes", "<= 7000",
-           statistics.median(page_bytes) <= 7000)
+    bytes_ratio = statistics.median(page_bytes) / statistics.median(peer_bytes)
+    report("bytes for pages 1-3", statistics.median(page_bytes), "bytes",
+           f"<= {statistics.median(peer_bytes):.0f} (the ncurses program)", bytes_ratio <= 1.0)
+    print(f"  ({bytes_ratio:.2f} times the ncurses program's bytes for the same pages)")
     report("CPU while the title waits (5 s)", idle[0], "%", "0.0 %", idle[0] == 0)
     report("wake-ups a second while the title waits", idle[1], "/s", "0", idle[1] == 0)
     report("the same with a sound device: CPU", idle_with_sound[0], "%", "0.0 %",

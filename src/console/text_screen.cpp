@@ -13,7 +13,7 @@ namespace kax {
 
 namespace {
 
-constexpr uint8_t blank_glyph = 0x20;
+constexpr uint8_t space_glyph = 0x20;
 constexpr int key_label_width = 8;
 constexpr int key_label_count = 10;
 
@@ -26,7 +26,7 @@ Cursor& cursor(Runtime& rt) {
 }
 
 void fill_row(TextScreen& s, int row, uint8_t attribute) {
-    for (int c = 1; c <= screen_columns; ++c) cell_at(s, row, c) = Cell{blank_glyph, attribute};
+    for (int c = 1; c <= screen_columns; ++c) cell_at(s, row, c) = Cell{space_glyph, attribute};
 }
 
 // Rows 2-24 move up to rows 1-23; row 24 comes in blank; row 25 stays.
@@ -41,7 +41,7 @@ void draw_key_line(TextScreen& s) {
     for (int k = 1; k <= key_label_count; ++k) {
         const int first = (k - 1) * key_label_width + 1;
         for (int c = first; c < first + key_label_width; ++c) {
-            cell_at(s, screen_rows, c) = Cell{blank_glyph, s.attribute};
+            cell_at(s, screen_rows, c) = Cell{space_glyph, s.attribute};
         }
         if (k < 10) {
             cell_at(s, screen_rows, first).glyph = static_cast<uint8_t>('0' + k);
@@ -242,7 +242,7 @@ void put_char(Runtime& rt, uint8_t byte) {
             // At the pending-wrap position the spaces start on the next row.
             const int column = c.column == pending_wrap_column ? 1 : c.column;
             const int spaces = spaces_to_tab_stop(static_cast<std::size_t>(column - 1));
-            for (int n = 0; n < spaces; ++n) write_glyph(rt, blank_glyph);
+            for (int n = 0; n < spaces; ++n) write_glyph(rt, space_glyph);
             return;
         }
         case line_feed_code:

@@ -32,6 +32,19 @@ constexpr uint8_t attribute_of(int foreground, int background, bool blink) {
                                 (foreground & foreground_colour_mask));
 }
 
+// The glyphs without a pixel in the PC's font (NUL, space, 0xFF): such a cell shows its
+// background alone, whatever its foreground and blink.
+constexpr bool glyph_without_pixels(uint8_t glyph) {
+    return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF;
+}
+
+// Two cells look alike when they are the same, or both blank on the same background.
+constexpr bool cells_look_alike(const Cell& a, const Cell& b) {
+    if (a == b) return true;
+    return glyph_without_pixels(a.glyph) && glyph_without_pixels(b.glyph) &&
+           background_of(a.attribute) == background_of(b.attribute);
+}
+
 // Any cell of the picture blinks.
 inline bool picture_blinks(const ScreenPicture& picture) {
     return std::any_of(picture.cells.begin(), picture.cells.end(),

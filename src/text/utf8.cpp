@@ -71,4 +71,16 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
+std::u32string utf8_decode(std::string_view utf8) {
+    std::u32string out;
+    Utf8Decoder decoder;
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        const Utf8Step step = utf8_feed(decoder, static_cast<uint8_t>(utf8[i]), c);
+        if (step != Utf8Step::broken) ++i;
+        if (step == Utf8Step::character) out.push_back(c);
+    }
+    return out;
+}
+
 }  // namespace kax

@@ -3,6 +3,7 @@
 // across reads stays pending, and the encoder that goes with it.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kax {
 
@@ -27,6 +28,9 @@ Utf8Step utf8_feed(Utf8Decoder& decoder, uint8_t byte, char32_t& character);
 inline bool utf8_pending(const Utf8Decoder& decoder) {
     return decoder.missing != 0;
 }
+
+// A whole UTF-8 text's characters; malformed bytes and cut characters are dropped.
+std::u32string utf8_decode(std::string_view utf8);
 
 // Appends a code point as UTF-8.
 void append_utf8(std::string& out, char32_t code_point);

@@ -33,10 +33,13 @@ TEST(KittyKeyboardEndToEnd, CtrlCIsABreakAndModifiersAloneEndAWait) {
     PtyRun run(KAX_BINARY, kitty_terminal);
     expect_row(run, 10, rows::logo_1);
     settle(run, jingle_foreground);
-    // Shift alone ends the title's wait: its press makes no keystroke.
+    // Shift alone ends the title's wait at its release (it might have been the start of a
+    // desktop's shortcut until then); its press makes no keystroke.
     run.send(kitty_event(kitty_shift_code, 1 + kitty_shift_bit, kitty_press));
-    expect_page(run, 1, pages::briefing);
+    settle(run, std::chrono::milliseconds(100));
+    EXPECT_EQ(run.screen().row_text(10), shown(rows::logo_1)) << "the press alone turns no page";
     run.send(kitty_event(kitty_shift_code, 1, kitty_release));
+    expect_page(run, 1, pages::briefing);
     play_from_briefing_to_question_1(run, kitty_keys);
     // Three page keys queued: the Shift made none.
     run.send(kitty_keys("AB"));

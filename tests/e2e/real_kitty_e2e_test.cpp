@@ -164,8 +164,9 @@ class KittyRun {
         return rows;
     }
     // The screen once the condition holds on it, or as it was at the deadline.
-    bool wait_for(const std::function<bool(const Screen&)>& condition) {
-        const auto until = std::chrono::steady_clock::now() + screen_deadline;
+    bool wait_for(const std::function<bool(const Screen&)>& condition,
+                  std::chrono::milliseconds within = screen_deadline) {
+        const auto until = std::chrono::steady_clock::now() + within;
         for (;;) {
             last_ = screen();
             if (condition(last_)) return true;
@@ -190,6 +191,13 @@ class KittyRun {
         if (window.empty()) return false;
         output_of({"xdotool", "windowfocus", "--sync", window}, environment_);
         return true;
+    }
+    // Gives the keyboard to the root window, as a desktop's Alt+Tab gives it to another.
+    void focus_away() {
+        const std::string found =
+            output_of({"xdotool", "search", "--maxdepth", "0", "--name", ""}, environment_);
+        const std::string root = found.substr(0, found.find('\n'));
+        output_of({"xdotool", "windowfocus", "--sync", root}, environment_);
     }
     void down(const std::string& keysym) { key_event("keydown", keysym); }
     void up(const std::string& keysym) { key_event("keyup", keysym); }
@@ -279,6 +287,27 @@ TEST(RealKittyEndToEnd, SwedishCapitalsRepeatsPauseAndBreakAsKittySendsThem) {
     EXPECT_TRUE(run.wait_for_row(11, "Hit any key to return to system")) << run.dump();
     run.press("space");
     EXPECT_EQ(run.exit_status(), 0);
+}
+
+// Alt+Tab away and back: the Alt pressed on the way turns no page, as kitty reports the
+// focus going before the Alt's release, which it never sees.
+TEST(RealKittyEndToEnd, AltTabAwayAndBackTurnsNoPage) {
+    KittyRun run;
+    ASSERT_TRUE(run.started()) << "needs Xvfb, kitty, xdotool and setxkbmap";
+    ASSERT_TRUE(run.wait_for([](const Screen& s) { return shows(s, 5, "║"); })) << run.dump();
+    ASSERT_TRUE(run.focus());
+    std::this_thread::sleep_for(jingle_foreground);
+    run.down("Alt_L");
+    run.focus_away();
+    run.up("Alt_L");
+    ASSERT_TRUE(run.focus());
+    // One Shift alone now turns the title to the briefing, no further.
+    run.press("Shift_L");
+    ASSERT_TRUE(run.wait_for_row(4, cp437_to_utf8(rows::briefing))) << run.dump();
+    EXPECT_FALSE(run.wait_for(
+        [](const Screen& s) { return shows(s, 12, cp437_to_utf8(rows::weapon_question)); },
+        std::chrono::milliseconds(500)))
+        << run.dump();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "e2e/detached_run.hpp"
@@ -53,6 +54,28 @@ TEST(TerminalOutputEndToEnd, AnEightBitLocaleGetsPlainAsciiStandIns) {
     run.signal(SIGTERM);
     EXPECT_EQ(exit_code(run), 128 + SIGTERM);
     EXPECT_EQ(bytes_above_ascii(run), 0u);
+}
+
+// sv_SE alone names no codeset; where it is installed as Debian has it, it is ISO-8859-1.
+TEST(TerminalOutputEndToEnd, ALocaleKnownOnlyByItsNameIsAskedForItsCodeset) {
+    const std::string locales = temp_path("locales");
+    std::filesystem::create_directories(locales);
+    ASSERT_EQ(run_detached("localedef",
+                           {.arguments = {"-i", "sv_SE", "-f", "ISO-8859-1", locales + "/sv_SE"}})
+                  .status,
+              0)
+        << "needs localedef and Debian's locales";
+    PtyOptions latin1;
+    latin1.environment = {"LOCPATH=" + locales, "LANG=sv_SE"};
+    PtyRun run(KAX_BINARY, latin1);
+    ASSERT_TRUE(run.wait_for_row(1, std::string(73, '#') + std::string(7, ' '))) << run.dump();
+    settle(run, jingle_foreground);
+    run.send(" ");
+    ASSERT_TRUE(run.wait_for([](const VtermScreen& s) {
+        return s.row_text(4).starts_with("DU AR EN MARINERAD SOLDAT");
+    })) << run.dump();
+    EXPECT_EQ(bytes_above_ascii(run), 0u);
+    std::filesystem::remove_all(locales);
 }
 
 TEST(TerminalOutputEndToEnd, TheDefaultLocalesKeepUtf8) {

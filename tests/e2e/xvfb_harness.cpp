@@ -292,14 +292,14 @@ bool WindowRun::xdotool(const std::vector<std::string>& arguments) const {
     return run_to_end(command, x_.display()) == 0;
 }
 
-Image WindowRun::screenshot() const {
+Image window_image(::Display* d, unsigned long window) {
     Image image;
-    ::Display* d = x_.connection();
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(d, window_, &attributes) == 0 || attributes.map_state != IsViewable) {
+    if (window == 0 || XGetWindowAttributes(d, window, &attributes) == 0 ||
+        attributes.map_state != IsViewable) {
         return image;
     }
-    XImage* x = XGetImage(d, window_, 0, 0, static_cast<unsigned>(attributes.width),
+    XImage* x = XGetImage(d, window, 0, 0, static_cast<unsigned>(attributes.width),
                           static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (x == nullptr) return image;
     image.width = attributes.width;
@@ -314,6 +314,10 @@ Image WindowRun::screenshot() const {
     }
     XDestroyImage(x);
     return image;
+}
+
+Image WindowRun::screenshot() const {
+    return window_image(x_.connection(), window_);
 }
 
 unsigned long Xvfb::focused_window() const {

@@ -25,6 +25,9 @@ struct Image {
     uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
+// A window's pixels now.
+Image window_image(::Display* display, unsigned long window);
+
 // Waits until the condition holds, looking again every few milliseconds; false at the end
 // of the time.
 bool wait_until(const std::function<bool()>& holds, std::chrono::milliseconds within);

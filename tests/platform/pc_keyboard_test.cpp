@@ -117,8 +117,9 @@ const Case cases[] = {
     {"Ctrl+F12",          "\x1b[24;5~", "\x1b[24;5~",     none, f12,    ctrl_named(f12)},
     // Keys that make no keystroke.
     {"PrtSc",             "",         "\x1b[57361u",      none, prtsc,  none},
-    {"left Shift",        "",         "\x1b[57441;2u",    none, left_shift, none},
-    {"right Ctrl",        "",         "\x1b[57448;5u",    none, other,  none},
+    // A modifier alone reaches the rules at its release (the hold).
+    {"left Shift",        "",         "\x1b[57441;2u\x1b[57441;1:3u", none, left_shift, none},
+    {"right Ctrl",        "",         "\x1b[57448;5u\x1b[57448;1:3u", none, other,  none},
     {"Caps Lock",         "",         "\x1b[57358u",      none, caps_lock, none},
 };
 // clang-format on
@@ -162,7 +163,8 @@ TEST(PcKeyboard, EveryKeyMakesTheSameKeystrokeFromEverySource) {
             EXPECT_EQ(keys[0].stroke, c.stroke) << c.name << ", legacy";
         }
         if (!c.kitty.empty()) {
-            const std::vector<KeyOutput> keys = decoded(c.kitty, true);
+            std::vector<KeyOutput> keys = decoded(c.kitty, true);
+            std::erase_if(keys, [](const KeyOutput& k) { return k.event.release; });
             ASSERT_EQ(keys.size(), 1u) << c.name << ", kitty";
             EXPECT_EQ(keys[0].event.key, c.key) << c.name << ", kitty";
             EXPECT_EQ(keys[0].stroke, c.stroke) << c.name << ", kitty";

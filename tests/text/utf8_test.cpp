@@ -72,5 +72,16 @@ TEST(Utf8, EncodesWhatItDecodes) {
     }
 }
 
+TEST(Utf8, DecodesAWholeText) {
+    EXPECT_EQ(utf8_decode("K\xC3\x84X"), U"KÄX");
+    EXPECT_EQ(utf8_decode("a\xFF"
+                          "b"),
+              U"ab");  // a byte that starts nothing
+    EXPECT_EQ(utf8_decode("\xC3"
+                          "z\xE2\x95"),
+              U"z");  // cut short, and at the end
+    EXPECT_EQ(utf8_decode(""), U"");
+}
+
 }  // namespace
 }  // namespace kax

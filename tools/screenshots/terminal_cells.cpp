@@ -13,18 +13,6 @@ namespace {
 constexpr int foreground_colours = 16;
 constexpr int background_colours = 8;
 
-// The glyphs without a pixel: such a cell shows its background alone, whatever its
-// foreground and blink, and a terminal draws all of them as a space or a no-break space.
-bool blank_glyph(uint8_t glyph) {
-    return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF;
-}
-
-bool look_alike(const Cell& a, const Cell& b) {
-    if (a == b) return true;
-    return blank_glyph(a.glyph) && blank_glyph(b.glyph) &&
-           background_of(a.attribute) == background_of(b.attribute);
-}
-
 std::optional<int> palette_index(uint32_t rgb, int colours) {
     for (int i = 0; i < colours; ++i) {
         if (pc_palette[static_cast<std::size_t>(i)] == rgb) return i;
@@ -96,7 +84,7 @@ std::string difference(const ScreenPicture& shown, const ScreenPicture& picture)
         for (int column = 1; column <= screen_columns; ++column) {
             const Cell& a = shown.cells[cell_index(row, column)];
             const Cell& b = picture.cells[cell_index(row, column)];
-            if (!look_alike(a, b)) {
+            if (!cells_look_alike(a, b)) {
                 return where(row, column) + "glyph " + hex(a.glyph, 2) + " attribute " +
                        hex(a.attribute, 2) + ", not " + hex(b.glyph, 2) + " " + hex(b.attribute, 2);
             }

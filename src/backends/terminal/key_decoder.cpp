@@ -37,17 +37,32 @@ Parse parse_csi(std::string_view s, std::size_t& used, std::optional<PcKeyAction
         }
         return Parse::complete;
     }
+    // urxvt's Shift+key ends in '$', which would otherwise carry on the sequence.
+    const std::size_t digits = s.find_first_not_of("0123456789");
+    if (digits != std::string_view::npos && digits > 0 && s[digits] == urxvt_shift_final) {
+        used = digits + 1;
+        const int number = escape_number(read_escape_params(s.substr(0, digits)), 0).value_or(0);
+        if (const std::optional<PcKey> k = key_of_tilde(number))
+            key = named(*k, *urxvt_tilde_modifiers(urxvt_shift_final));
+        return Parse::complete;
+    }
     const CsiSequence csi = scan_csi(s);
     if (csi.scan == CsiScan::unfinished) return Parse::incomplete;
     if (csi.scan == CsiScan::invalid) return Parse::invalid;
     used = csi.length;
     const EscapeParams p = read_escape_params(csi.parameters);
     const int modifiers = escape_number(p, 1).value_or(1);
-    if (csi.final_byte == '~') {
+    const std::optional<int> urxvt_modifiers = urxvt_tilde_modifiers(csi.final_byte);
+    if (const WholeSequenceKey* st = st_editing_key(csi.parameters, csi.final_byte)) {
+        key = named(st->key, st->modifiers);
+    } else if (csi.final_byte == '~' || urxvt_modifiers) {
         if (const std::optional<PcKey> k = key_of_tilde(escape_number(p, 0).value_or(0)))
-            key = named(*k, modifiers);
-    } else if (csi.final_byte == 'Z') {
-        key = named(PcKey::tab, 1 + modifier_shift);  // Shift+Tab
+            key = named(*k, urxvt_modifiers.value_or(modifiers));
+    } else if (csi.final_byte == back_tab_final) {
+        key = named(PcKey::tab, 1);
+        make_back_tab(*key);
+    } else if (const std::optional<PcKey> k = urxvt_cursor_key(csi.final_byte)) {
+        key = named(*k, 1 + modifier_shift);
     } else if (const std::optional<PcKey> k = key_of_final(csi.final_byte)) {
         key = named(*k, modifiers);
     }
@@ -71,6 +86,8 @@ Parse parse_escape(std::string_view s, InputCharset charset, std::size_t& used,
         if (s.size() < 3) return Parse::incomplete;
         used = 3;
         if (const std::optional<PcKey> k = key_of_final(s[2])) key = named(*k, 1);
+        if (const std::optional<PcKey> k = urxvt_cursor_key(s[2]))
+            key = named(*k, 1 + modifier_ctrl);
         return Parse::complete;
     }
     // Alt with a key: ESC and the key's own bytes.
@@ -114,6 +131,13 @@ Parse parse_key(std::string_view s, InputCharset charset, std::size_t& used,
     return Parse::incomplete;
 }
 
+// A key action on its way to the PC keyboard rules, through the hold.
+void emit(KeyDecoder& d, const PcKeyAction& action, std::vector<KeyOutput>& out) {
+    std::vector<PcKeyAction> ready;
+    hold_key_action(d.hold, action, ready);
+    for (const PcKeyAction& a : ready) pc_key_outputs(a, out);
+}
+
 // Takes every complete key from the front of pending.
 void drain(KeyDecoder& d, std::vector<KeyOutput>& out) {
     std::size_t start = 0;
@@ -123,7 +147,12 @@ void drain(KeyDecoder& d, std::vector<KeyOutput>& out) {
             const CsiSequence csi = scan_csi(rest.substr(2));
             if (csi.scan == CsiScan::unfinished) break;
             if (csi.scan == CsiScan::complete) {
-                decode_kitty_csi(d.held, rest.substr(2, csi.length), out);
+                const std::string_view body = rest.substr(2, csi.length);
+                // The terminal lost the keyboard (Alt+Tab away): a held modifier goes.
+                if (body == kitty_focus_out) hold_focus_lost(d.hold);
+                std::vector<PcKeyAction> actions;
+                decode_kitty_csi(d.held, body, actions);
+                for (const PcKeyAction& a : actions) emit(d, a, out);
                 start += 2 + csi.length;
                 continue;
             }
@@ -133,7 +162,7 @@ void drain(KeyDecoder& d, std::vector<KeyOutput>& out) {
         const Parse r = parse_key(rest, d.charset, used, key);
         if (r == Parse::incomplete) break;
         if (r == Parse::invalid) used = 1;  // a stray byte is dropped
-        if (key) pc_key_outputs(*key, out);
+        if (key) emit(d, *key, out);
         start += used;
     }
     d.pending.erase(0, start);
@@ -156,10 +185,10 @@ void decode_timeout(KeyDecoder& decoder, std::vector<KeyOutput>& out) {
         if (rest.size() == 1 && static_cast<uint8_t>(rest[0]) < 0x80) {
             PcKeyAction alt_key = pc_character_action(static_cast<uint8_t>(rest[0]));
             alt_key.held.alt = true;
-            pc_key_outputs(alt_key, out);
+            emit(decoder, alt_key, out);
             return;
         }
-        pc_key_outputs(pc_character_action(escape_byte), out);
+        emit(decoder, pc_character_action(escape_byte), out);
         decode_bytes(decoder, std::span(reinterpret_cast<const uint8_t*>(rest.data()), rest.size()),
                      out);
     }

@@ -11,6 +11,7 @@
 
 #include "backends/terminal/modifiers_held.hpp"
 #include "backends/terminal/terminal_charset.hpp"
+#include "platform/modifier_hold.hpp"
 #include "platform/pc_keyboard.hpp"
 
 namespace kax {
@@ -20,6 +21,7 @@ struct KeyDecoder {
     bool kitty = false;                         // the kitty keyboard protocol is pushed
     InputCharset charset = InputCharset::utf8;  // what the characters typed arrive in
     ModifiersHeld held;
+    ModifierHold hold;  // every key goes through it: only the kitty protocol has modifiers alone
 };
 
 // How long a lone ESC waits for the rest of a sequence before it counts as the Esc key.

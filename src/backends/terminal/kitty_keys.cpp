@@ -158,9 +158,8 @@ std::optional<PcKeyAction> action_of(std::string_view body) {
         const std::optional<PcKey> key = key_of_tilde(number.value_or(0));
         if (!key) return std::nullopt;
         a.key = *key;
-    } else if (final_byte == 'Z') {
-        a.key = PcKey::tab;
-        a.held.shift = true;  // Shift+Tab from before the push
+    } else if (final_byte == back_tab_final) {
+        make_back_tab(a);  // from before the push
     } else if (final_byte == 'E') {
         a.key = PcKey::keypad_centre;  // the keypad's middle key without Num Lock
     } else if (const std::optional<PcKey> key = key_of_final(final_byte)) {
@@ -173,7 +172,7 @@ std::optional<PcKeyAction> action_of(std::string_view body) {
 
 }  // namespace
 
-void decode_kitty_csi(ModifiersHeld& held, std::string_view body, std::vector<KeyOutput>& out) {
+void decode_kitty_csi(ModifiersHeld& held, std::string_view body, std::vector<PcKeyAction>& out) {
     if (body.empty()) return;
     std::optional<PcKeyAction> found = action_of(body);
     if (!found) return;
@@ -183,18 +182,14 @@ void decode_kitty_csi(ModifiersHeld& held, std::string_view body, std::vector<Ke
         // event differ between terminals.
         a.held.ctrl = ctrl_held(held);
         a.held.alt = alt_held(held);
-        pc_key_outputs(a, out);
         *flag = a.motion != KeyMotion::release;
-        return;
-    }
-    if (a.key == PcKey::pause) {
+    } else if (a.key == PcKey::pause) {
         a.held.ctrl = a.held.ctrl || ctrl_held(held);
         a.held.alt = a.held.alt || alt_held(held);
-        pc_key_outputs(a, out);
-        return;
+    } else {
+        follow_bits(held, a.held);
     }
-    follow_bits(held, a.held);
-    pc_key_outputs(a, out);
+    out.push_back(std::move(a));
 }
 
 }  // namespace kax

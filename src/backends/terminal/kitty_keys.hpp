@@ -33,8 +33,11 @@ inline constexpr int kitty_right_alt = 57449;
 inline constexpr int kitty_flags_needed = 1 + 2 + 8 + 16;
 inline constexpr int kitty_flags_wanted = kitty_flags_needed + 4;
 
+// The focus reports the terminal is asked for (mode 1004): CSI I and CSI O.
+inline constexpr std::string_view kitty_focus_out = "O";
+
 // One complete CSI sequence, the bytes after "ESC [" up to and with its final byte. Appends
-// what it carries; replies and sequences that are no key add nothing.
-void decode_kitty_csi(ModifiersHeld& held, std::string_view body, std::vector<KeyOutput>& out);
+// the key action it carries; replies and sequences that are no key add nothing.
+void decode_kitty_csi(ModifiersHeld& held, std::string_view body, std::vector<PcKeyAction>& out);
 
 }  // namespace kax

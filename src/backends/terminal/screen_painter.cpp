@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
 
 #include "backends/terminal/ascii_glyphs.hpp"
 #include "text/cp437.hpp"
@@ -23,38 +26,96 @@ constexpr int bright_bit = 0x08;
 // PC colour number -> ANSI colour number (the PC counts blue first, ANSI red first).
 constexpr std::array<int, 8> ansi_of_pc = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// mlterm ignores a whole SGR with more parameters than this.
+constexpr int most_sgr_parameters = 10;
+constexpr int sgr_blink = 5;
+constexpr int sgr_blink_off = 25;
+constexpr int sgr_bold = 1;
+constexpr int sgr_foreground = 30;
+constexpr int sgr_bright_foreground = 90;
+constexpr int sgr_background = 40;
+constexpr int sgr_rgb_foreground = 38;
+constexpr int sgr_rgb_background = 48;
+constexpr int sgr_rgb_form = 2;
+
 void append_number(std::string& out, int n) {
     out += std::to_string(n);
 }
 
-void append_rgb(std::string& out, int layer, uint32_t rgb) {
-    out += ';';
-    append_number(out, layer);
-    out += ";2;";
-    append_number(out, static_cast<int>((rgb >> 16) & 0xFF));
-    out += ';';
-    append_number(out, static_cast<int>((rgb >> 8) & 0xFF));
-    out += ';';
-    append_number(out, static_cast<int>(rgb & 0xFF));
+// SGR parameters in groups that stay together, as few sequences as the limit allows.
+class SgrWriter {
+  public:
+    explicit SgrWriter(std::string& out) : out_(out) {}
+    SgrWriter(const SgrWriter&) = delete;
+    SgrWriter& operator=(const SgrWriter&) = delete;
+    ~SgrWriter() { close(); }
+
+    void add(std::initializer_list<int> group) {
+        const int size = static_cast<int>(group.size());
+        if (count_ > 0 && count_ + size > most_sgr_parameters) close();
+        out_ += count_ == 0 ? "\x1b[" : ";";
+        bool first = true;
+        for (const int n : group) {
+            if (!std::exchange(first, false)) out_ += ';';
+            append_number(out_, n);
+        }
+        count_ += size;
+    }
+
+  private:
+    void close() {
+        if (count_ > 0) out_ += 'm';
+        count_ = 0;
+    }
+    std::string& out_;
+    int count_ = 0;
+};
+
+void add_rgb(SgrWriter& sgr, int layer, uint32_t rgb) {
+    sgr.add({layer, sgr_rgb_form, static_cast<int>((rgb >> 16) & 0xFF),
+             static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF)});
 }
 
-// One complete SGR for an attribute, starting from a reset so nothing lingers.
-void append_sgr(std::string& out, ColourMode mode, uint8_t attribute) {
+void add_foreground(SgrWriter& sgr, const TerminalTraits& terminal, int fg) {
+    if (terminal.colour == ColourMode::direct) {
+        add_rgb(sgr, sgr_rgb_foreground, pc_palette[fg]);
+    } else if (terminal.bright_by_bold) {
+        if (fg & bright_bit) sgr.add({sgr_bold});
+        sgr.add({sgr_foreground + ansi_of_pc[fg & 7]});
+    } else {
+        const int base = (fg & bright_bit) ? sgr_bright_foreground : sgr_foreground;
+        sgr.add({base + ansi_of_pc[fg & 7]});
+    }
+}
+
+void add_background(SgrWriter& sgr, const TerminalTraits& terminal, int bg) {
+    if (terminal.colour == ColourMode::direct) {
+        add_rgb(sgr, sgr_rgb_background, pc_palette[bg]);
+    } else {
+        sgr.add({sgr_background + ansi_of_pc[bg]});
+    }
+}
+
+// What the terminal's colours are known to be while drawing.
+enum class PenColours : uint8_t {
+    unknown,    // whatever was left there: reset first
+    reset,      // the terminal's defaults: every part must be set
+    attribute,  // the pen's attribute
+};
+
+// The SGR that takes the terminal from the pen's colours to the attribute's: only the parts
+// that differ, except where bold stands for bright (bold is reset with everything else).
+void append_sgr(std::string& out, const TerminalTraits& terminal, PenColours colours, uint8_t from,
+                uint8_t attribute) {
     const int fg = foreground_of(attribute);
     const int bg = background_of(attribute);
-    out += "\x1b[0";
-    if (mode == ColourMode::direct) {
-        append_rgb(out, 38, pc_palette[fg]);
-        append_rgb(out, 48, pc_palette[bg]);
-    } else {
-        if (fg & bright_bit) out += ";1";  // bold is bright on the console
-        out += ';';
-        append_number(out, 30 + ansi_of_pc[fg & 7]);
-        out += ';';
-        append_number(out, 40 + ansi_of_pc[bg]);
-    }
-    if (blinking(attribute)) out += ";5";
-    out += 'm';
+    const bool blink = blinking(attribute);
+    const bool whole = colours != PenColours::attribute || terminal.bright_by_bold;
+    SgrWriter sgr(out);
+    if (colours == PenColours::unknown || (whole && colours == PenColours::attribute)) sgr.add({0});
+    if (whole || fg != foreground_of(from)) add_foreground(sgr, terminal, fg);
+    if (whole || bg != background_of(from)) add_background(sgr, terminal, bg);
+    if (whole ? blink : blink != blinking(from)) sgr.add({blink ? sgr_blink : sgr_blink_off});
 }
 
 // The attribute whose background is the border colour, for the margin.
@@ -62,16 +123,45 @@ uint8_t border_attribute(uint8_t border) {
     return attribute_of(0, border, false);
 }
 
+// CUP, in its short forms where the row or the column is the first.
 void append_move(std::string& out, int row, int column) {
     out += "\x1b[";
-    append_number(out, row);
-    out += ';';
-    append_number(out, column);
+    if (row != 1 || column != 1) append_number(out, row);
+    if (column != 1) {
+        out += ';';
+        append_number(out, column);
+    }
     out += 'H';
 }
 
-void append_glyph(std::string& out, uint8_t glyph, bool ascii_only) {
-    if (ascii_only) {
+// CUF: on along the row.
+void append_forward(std::string& out, int columns) {
+    out += "\x1b[";
+    if (columns != 1) append_number(out, columns);
+    out += 'C';
+}
+
+// Latin-1 letters and signs that East Asian terminals may draw two columns wide.
+bool latin1_of_ambiguous_width(char32_t cp) {
+    constexpr std::string_view ambiguous =
+        "\xA1\xA4\xA7\xA8\xAA\xAD\xAE\xB0\xB1\xB2\xB3\xB4\xB6\xB7\xB8\xB9\xBA\xBC\xBD\xBE\xBF"
+        "\xC6\xD0\xD7\xD8\xDE\xDF\xE0\xE1\xE6\xE8\xE9\xEA\xEC\xED\xF0\xF2\xF3\xF7\xF8\xF9"
+        "\xFA\xFC\xFE";
+    return cp >= 0xA0 && cp <= 0xFF &&
+           ambiguous.find(static_cast<char>(static_cast<uint8_t>(cp))) != std::string_view::npos;
+}
+
+// The glyph's ASCII stand-in is drawn: an 8-bit terminal, or one that draws characters of
+// ambiguous width two wide (the box, shade and block characters, the Greek letters, the
+// arrows and symbols of the low codes are all above U+00FF).
+bool drawn_as_ascii(const TerminalTraits& terminal, uint8_t glyph) {
+    if (terminal.ascii_only) return true;
+    const char32_t cp = cp437_to_unicode[glyph];
+    return terminal.ambiguous_wide && (cp > 0xFF || latin1_of_ambiguous_width(cp));
+}
+
+void append_glyph(std::string& out, uint8_t glyph, const TerminalTraits& terminal) {
+    if (drawn_as_ascii(terminal, glyph)) {
         out += cp437_ascii[glyph];
         return;
     }
@@ -84,43 +174,48 @@ void append_glyph(std::string& out, uint8_t glyph, bool ascii_only) {
     out += cp437_utf8(glyph);
 }
 
-void append_cursor_shape(std::string& out, ColourMode mode, CursorShape shape) {
+constexpr int console_cursor_default = 0;
+constexpr int console_cursor_underline = 2;
+constexpr int console_cursor_block = 6;
+
+void append_console_cursor(std::string& out, int form) {
+    out += "\x1b[?";
+    append_number(out, form);
+    out += 'c';
+}
+
+void append_decscusr(std::string& out, int shape) {
+    out += "\x1b[";
+    append_number(out, shape);
+    out += " q";
+}
+
+void append_cursor_shape(std::string& out, const TerminalTraits& terminal, CursorShape shape) {
     const bool tall = shape == CursorShape::tall;
-    if (mode == ColourMode::ansi16) {
-        out += tall ? "\x1b[?6c" : "\x1b[?2c";  // the console's own form
+    if (terminal.cursor_form == CursorForm::linux_console) {
+        append_console_cursor(out, tall ? console_cursor_block : console_cursor_underline);
     } else {
-        out += tall ? "\x1b[1 q" : "\x1b[3 q";  // blinking block, blinking underline
+        append_decscusr(out, tall ? cursor_shape_blinking_block : cursor_shape_blinking_underline);
     }
 }
 
 struct Pen {
     int row = 0;  // 0: unknown
     int column = 0;
-    std::optional<uint8_t> attribute;
+    PenColours colours = PenColours::unknown;
+    uint8_t attribute = 0;  // with PenColours::attribute
 };
-
-// Glyphs that show nothing but their background.
-bool is_blank(uint8_t glyph) {
-    return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF;
-}
-
-// Two cells look alike when they are the same, or both blank on the same background:
-// a blank's foreground and blink show nothing.
-bool looks_alike(const Cell& a, const Cell& b) {
-    if (a == b) return true;
-    return is_blank(a.glyph) && is_blank(b.glyph) &&
-           background_of(a.attribute) == background_of(b.attribute);
-}
 
 // The pen draws the cell as it should look without a new SGR.
 bool pen_fits(const Pen& pen, const Cell& c) {
-    if (!pen.attribute) return false;
-    if (is_blank(c.glyph)) return background_of(*pen.attribute) == background_of(c.attribute);
-    return *pen.attribute == c.attribute;
+    if (pen.colours != PenColours::attribute) return false;
+    if (glyph_without_pixels(c.glyph))
+        return background_of(pen.attribute) == background_of(c.attribute);
+    return pen.attribute == c.attribute;
 }
 
-std::size_t glyph_bytes(uint8_t glyph, bool ascii_only) {
-    return ascii_only ? 1 : cp437_utf8(glyph).size();
+std::size_t glyph_bytes(uint8_t glyph, const TerminalTraits& terminal) {
+    return drawn_as_ascii(terminal, glyph) ? 1 : cp437_utf8(glyph).size();
 }
 
 // What one row of a paint needs to know about the cells.
@@ -130,11 +225,10 @@ struct RowPlan {
     int columns;           // how many of them the terminal shows
     int terminal_columns;  // the terminal's width
     bool may_erase_tail;   // erasing to the end of the line shows the right colour
-    bool ascii_only;       // glyphs as their ASCII stand-ins
 };
 
 bool needs_drawing(const RowPlan& row, int column) {
-    return row.drawn == nullptr || !looks_alike(row.drawn[column - 1], row.cells[column - 1]);
+    return row.drawn == nullptr || !cells_look_alike(row.drawn[column - 1], row.cells[column - 1]);
 }
 
 // The first column from which every cell to the row's end is blank on one background.
@@ -142,7 +236,7 @@ int blank_tail(const RowPlan& row) {
     int tail = row.columns + 1;
     while (tail > 1) {
         const Cell& c = row.cells[tail - 2];
-        if (!is_blank(c.glyph)) break;
+        if (!glyph_without_pixels(c.glyph)) break;
         if (tail <= row.columns &&
             background_of(c.attribute) != background_of(row.cells[tail - 1].attribute)) {
             break;
@@ -152,29 +246,49 @@ int blank_tail(const RowPlan& row) {
     return tail;
 }
 
+bool moves_forward(const Pen& pen, int row, int column) {
+    return pen.row == row && pen.column > 0 && column > pen.column;
+}
+
 void move_pen(std::string& out, Pen& pen, int row, int column) {
-    if (pen.row != row || pen.column != column) append_move(out, row, column);
+    if (moves_forward(pen, row, column)) {
+        append_forward(out, column - pen.column);
+    } else if (pen.row != row || pen.column != column) {
+        append_move(out, row, column);
+    }
     pen.row = row;
     pen.column = column;
 }
 
-void set_pen(std::string& out, Pen& pen, ColourMode mode, const Cell& c) {
-    if (pen_fits(pen, c)) return;
-    append_sgr(out, mode, c.attribute);
-    pen.attribute = c.attribute;
+std::size_t move_bytes(const Pen& pen, int row, int column) {
+    std::string move;
+    Pen moved = pen;
+    move_pen(move, moved, row, column);
+    return move.size();
+}
+
+void set_pen_attribute(std::string& out, Pen& pen, const TerminalTraits& terminal,
+                       uint8_t attribute) {
+    append_sgr(out, terminal, pen.colours, pen.attribute, attribute);
+    pen.colours = PenColours::attribute;
+    pen.attribute = attribute;
+}
+
+void set_pen(std::string& out, Pen& pen, const TerminalTraits& terminal, const Cell& c) {
+    if (!pen_fits(pen, c)) set_pen_attribute(out, pen, terminal, c.attribute);
 }
 
 // Cells between the pen and the next cell to draw that are cheaper to write again than
 // to jump over with a cursor move.
-bool cheaper_to_write_through(const RowPlan& row, const Pen& pen, int r, int target) {
+bool cheaper_to_write_through(const RowPlan& row, const Pen& pen, const TerminalTraits& terminal,
+                              int r, int target) {
     if (pen.row != r || pen.column == 0 || pen.column >= target) return false;
     std::size_t bytes = 0;
     for (int c = pen.column; c < target; ++c) {
         if (!pen_fits(pen, row.cells[c - 1])) return false;
-        bytes += glyph_bytes(row.cells[c - 1].glyph, row.ascii_only);
+        bytes += glyph_bytes(row.cells[c - 1].glyph, terminal);
     }
-    const std::size_t move_bytes = 4 + std::to_string(r).size() + std::to_string(target).size();
-    return bytes < move_bytes;
+    return bytes < move_bytes(pen, r, target);
 }
 
 void advance_pen(Pen& pen, int column, const RowPlan& row) {
@@ -182,7 +296,8 @@ void advance_pen(Pen& pen, int column, const RowPlan& row) {
     pen.column = column < row.terminal_columns ? column + 1 : 0;
 }
 
-void paint_row(std::string& out, Pen& pen, ColourMode mode, int r, const RowPlan& row) {
+void paint_row(std::string& out, Pen& pen, const TerminalTraits& terminal, int r,
+               const RowPlan& row) {
     const int tail = row.may_erase_tail ? blank_tail(row) : row.columns + 1;
     int c = 1;
     while (c < tail) {
@@ -190,11 +305,11 @@ void paint_row(std::string& out, Pen& pen, ColourMode mode, int r, const RowPlan
             ++c;
             continue;
         }
-        if (cheaper_to_write_through(row, pen, r, c)) c = pen.column;
+        if (cheaper_to_write_through(row, pen, terminal, r, c)) c = pen.column;
         move_pen(out, pen, r, c);
         const Cell& cell = row.cells[c - 1];
-        set_pen(out, pen, mode, cell);
-        append_glyph(out, cell.glyph, row.ascii_only);
+        set_pen(out, pen, terminal, cell);
+        append_glyph(out, cell.glyph, terminal);
         advance_pen(pen, c, row);
         ++c;
     }
@@ -202,56 +317,72 @@ void paint_row(std::string& out, Pen& pen, ColourMode mode, int r, const RowPlan
     for (int t = tail; t <= row.columns; ++t) {
         if (!needs_drawing(row, t)) continue;
         move_pen(out, pen, r, t);
-        set_pen(out, pen, mode, row.cells[t - 1]);
+        set_pen(out, pen, terminal, row.cells[t - 1]);
         out += erase_line_right;
         break;
     }
 }
 
+// Blanks from the pen to the end of the row: an erase where it takes the pen's colour,
+// else spaces.
+void blank_to_end(std::string& out, const TerminalTraits& terminal, int from, int columns) {
+    if (terminal.background_erase) {
+        out += erase_line_right;
+    } else {
+        out.append(static_cast<std::size_t>(columns - from + 1), ' ');
+    }
+}
+
 // Fills what lies right of and below the grid with the border colour.
-void draw_margin(std::string& out, Pen& pen, ColourMode mode, uint8_t border, TerminalSize size) {
+void draw_margin(std::string& out, Pen& pen, const TerminalTraits& terminal, uint8_t border,
+                 TerminalSize size) {
     if (size.columns <= screen_columns && size.rows <= screen_rows) return;
-    append_sgr(out, mode, border_attribute(border));
-    pen.attribute = border_attribute(border);
+    set_pen_attribute(out, pen, terminal, border_attribute(border));
     if (size.columns > screen_columns) {
         for (int r = 1; r <= std::min(size.rows, screen_rows); ++r) {
             append_move(out, r, screen_columns + 1);
-            out += erase_line_right;
+            blank_to_end(out, terminal, screen_columns + 1, size.columns);
         }
     }
     if (size.rows > screen_rows) {
         append_move(out, screen_rows + 1, 1);
-        out += erase_screen_below;
+        if (terminal.background_erase) {
+            out += erase_screen_below;
+        } else {
+            for (int r = screen_rows + 1; r <= size.rows; ++r) {
+                if (r > screen_rows + 1) append_move(out, r, 1);
+                blank_to_end(out, terminal, 1, size.columns);
+            }
+        }
     }
     pen.row = 0;
+}
+
+// Drawing the whole grid where an erase takes the current colour: the whole terminal is
+// erased in the colours of the grid's first cell, and only what differs from that blank
+// screen is drawn. What the terminal shows after the erase.
+ScreenPicture erase_whole(std::string& out, Pen& pen, const TerminalTraits& terminal,
+                          const ScreenPicture& picture) {
+    ScreenPicture erased;
+    // In the first cell's colours: a blank's foreground shows nothing, but what the terminal
+    // draws there later (a cursor, say) takes it.
+    const auto blank = static_cast<uint8_t>(picture.cells[0].attribute & ~blink_attribute_bit);
+    for (Cell& c : erased.cells) c = Cell{' ', blank};
+    erased.border = picture.border;
+    move_pen(out, pen, 1, 1);
+    set_pen_attribute(out, pen, terminal, blank);
+    out += erase_screen_below;
+    return erased;
 }
 
 }  // namespace
 
 namespace {
 
-// Drawing the whole grid: when every row from this one down is blank on one background,
-// one erase below paints them all (and what lies below and right, where that shows the same).
-bool erase_rest(std::string& out, Pen& pen, ColourMode mode, const ScreenPicture& picture, int row,
-                int rows, TerminalSize size) {
-    const Cell& first = picture.cells[cell_index(row, 1)];
-    for (int i = cell_index(row, 1); i < cell_index(rows + 1, 1); ++i) {
-        if (!looks_alike(picture.cells[static_cast<std::size_t>(i)], first)) return false;
-    }
-    if (!is_blank(first.glyph)) return false;
-    const bool margin = size.columns > screen_columns || size.rows > screen_rows;
-    if (margin && background_of(first.attribute) != (picture.border & background_colour_mask))
-        return false;
-    move_pen(out, pen, row, 1);
-    set_pen(out, pen, mode, first);
-    out += erase_screen_below;
-    return true;
-}
-
 bool looks_alike_everywhere(const ScreenPicture& a, const ScreenPicture& b) {
     if (!(a.cursor == b.cursor) || a.border != b.border) return false;
     for (std::size_t i = 0; i < a.cells.size(); ++i) {
-        if (!looks_alike(a.cells[i], b.cells[i])) return false;
+        if (!cells_look_alike(a.cells[i], b.cells[i])) return false;
     }
     return true;
 }
@@ -272,7 +403,7 @@ ScreenPicture blink_drawn(const ScreenPicture& picture, bool hidden) {
 
 std::string paint(ScreenPainter& painter, const ScreenPicture& given, TerminalSize size) {
     std::optional<ScreenPicture> blink;
-    if (painter.blink_by_timer && picture_blinks(given))
+    if (painter.terminal.blink_by_timer && picture_blinks(given))
         blink = blink_drawn(given, painter.blink_hidden);
     const ScreenPicture& picture = blink ? *blink : given;
     const bool whole =
@@ -283,29 +414,38 @@ std::string paint(ScreenPainter& painter, const ScreenPicture& given, TerminalSi
     std::string out;
     out += cursor_hide;
     if (whole) out += autowrap_off;
+    // Every paint ends with the colours reset; only a whole one may find others there.
     Pen pen;
-    if (whole) draw_margin(out, pen, painter.mode, picture.border, size);
+    if (!whole) pen.colours = PenColours::reset;
+    const TerminalTraits& terminal = painter.terminal;
+    // What the terminal shows before the rows are drawn; none: unknown, every cell is drawn.
+    std::optional<ScreenPicture> erased;
+    if (whole && terminal.background_erase) erased = erase_whole(out, pen, terminal, picture);
     const int border_background = picture.border & background_colour_mask;
+    const bool margin_erased =
+        erased && background_of(erased->cells[0].attribute) == border_background;
+    if (whole && !margin_erased) draw_margin(out, pen, terminal, picture.border, size);
+    const ScreenPicture* before = whole ? (erased ? &*erased : nullptr) : &*painter.drawn;
     for (int r = 1; r <= rows; ++r) {
-        if (whole && erase_rest(out, pen, painter.mode, picture, r, rows, size)) break;
         const Cell* cells = &picture.cells[cell_index(r, 1)];
         // Erasing also paints what lies right of the grid: only where that shows the
         // same colour (or there is nothing right of the grid).
         const bool may_erase_tail =
-            size.columns <= screen_columns ||
-            background_of(cells[columns - 1].attribute) == border_background;
-        const Cell* drawn = whole ? nullptr : &painter.drawn->cells[cell_index(r, 1)];
-        const RowPlan row{cells, drawn, columns, size.columns, may_erase_tail, painter.ascii_only};
-        paint_row(out, pen, painter.mode, r, row);
+            terminal.background_erase &&
+            (size.columns <= screen_columns ||
+             background_of(cells[columns - 1].attribute) == border_background);
+        const Cell* drawn = before ? &before->cells[cell_index(r, 1)] : nullptr;
+        const RowPlan row{cells, drawn, columns, size.columns, may_erase_tail};
+        paint_row(out, pen, terminal, r, row);
     }
     // Reset colours before leaving: the terminal fills whatever it scrolls or erases with
     // the current background.
-    if (pen.attribute) out += sgr_reset;
+    if (pen.colours == PenColours::attribute) out += sgr_reset;
     const Cursor& cursor = picture.cursor;
     if (cursor.visible && cursor.shape != CursorShape::hidden) {
         append_move(out, std::clamp(cursor.row, 1, std::max(rows, 1)),
                     std::clamp(cursor.column, 1, std::max(columns, 1)));
-        append_cursor_shape(out, painter.mode, cursor.shape);
+        append_cursor_shape(out, terminal, cursor.shape);
         out += cursor_show;
     }
     painter.drawn = picture;
@@ -313,12 +453,56 @@ std::string paint(ScreenPainter& painter, const ScreenPicture& given, TerminalSi
     return out;
 }
 
-std::string hand_back_sequence(ColourMode mode) {
+std::string hand_back_sequence(const TerminalTraits& terminal) {
     std::string out;
     out += sgr_reset;
     out += autowrap_on;
-    out += mode == ColourMode::ansi16 ? "\x1b[?0c" : "\x1b[0 q";
+    if (terminal.cursor_form == CursorForm::linux_console) {
+        append_console_cursor(out, console_cursor_default);
+    } else {
+        append_decscusr(out, terminal.cursor_shape_back);
+    }
     out += cursor_show;
+    return out;
+}
+
+namespace {
+
+// The last row of the picture that shows anything: a glyph, or a background other than
+// black. 0 when the page is empty.
+int last_row_shown(const ScreenPicture& picture, int rows) {
+    for (int r = rows; r >= 1; --r) {
+        for (int c = 1; c <= screen_columns; ++c) {
+            const Cell& cell = picture.cells[cell_index(r, c)];
+            if (!glyph_without_pixels(cell.glyph) || background_of(cell.attribute) != 0) return r;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string hand_back_after(const ScreenPainter& painter, const ScreenPicture& last,
+                            TerminalSize size) {
+    std::string out;
+    out += sgr_reset;
+    const int rows = std::min(size.rows, screen_rows);
+    const int last_row = last_row_shown(painter.drawn ? *painter.drawn : last, rows);
+    // What lies right of the page was painted in the border colour.
+    if (size.columns > screen_columns) {
+        for (int r = 1; r <= last_row; ++r) {
+            append_move(out, r, screen_columns + 1);
+            out += erase_line_right;
+        }
+    }
+    if (last_row < size.rows) {
+        append_move(out, last_row + 1, 1);
+        out += erase_screen_below;
+    } else {
+        append_move(out, size.rows, 1);
+        out += "\r\n";  // the page fills the terminal: the prompt's line scrolls in
+    }
+    out += hand_back_sequence(painter.terminal);
     return out;
 }
 

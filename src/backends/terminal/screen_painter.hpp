@@ -6,15 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "backends/terminal/terminal_traits.hpp"
 #include "platform/display.hpp"
 #include "platform/pc_display.hpp"
 
 namespace kax {
-
-enum class ColourMode : uint8_t {
-    direct,  // the exact palette with 24-bit SGR
-    ansi16,  // the 16 ANSI colours (the Linux console)
-};
 
 struct TerminalSize {
     int rows = screen_rows;
@@ -23,9 +19,7 @@ struct TerminalSize {
 };
 
 struct ScreenPainter {
-    ColourMode mode = ColourMode::direct;
-    bool blink_by_timer = false;         // the terminal does not show SGR 5: blink is drawn
-    bool ascii_only = false;             // an 8-bit terminal: ASCII stand-ins, no byte > 0x7E
+    TerminalTraits terminal;             // how it is drawn on
     bool blink_hidden = false;           // with blink drawn: blinking cells show their background
     std::optional<ScreenPicture> drawn;  // what the terminal shows; none: unknown
     TerminalSize drawn_size;
@@ -51,6 +45,12 @@ inline void forget_drawn(ScreenPainter& painter) {
 }
 
 // Hands the terminal back: colours reset, autowrap on, cursor shown in the user's shape.
-std::string hand_back_sequence(ColourMode mode);
+std::string hand_back_sequence(const TerminalTraits& terminal);
+
+// The same after a picture was drawn: the last page stays, the rest of the screen (right of
+// and below it) is erased in the terminal's own colours, and the cursor starts the line
+// after the page's last row that shows anything.
+std::string hand_back_after(const ScreenPainter& painter, const ScreenPicture& last,
+                            TerminalSize size);
 
 }  // namespace kax

@@ -1,5 +1,8 @@
 #include "backends/terminal/terminal_charset.hpp"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -14,18 +17,33 @@ std::string_view ctype_locale(const char* lc_all, const char* lc_ctype, const ch
 
 namespace {
 
-// The codeset of language_TERRITORY.codeset@modifier, in lower-case letters and digits only:
-// "UTF-8", "utf8" and "Utf-8" are all "utf8". Empty when the name has none.
-std::string codeset_of(std::string_view locale) {
-    const std::size_t dot = locale.find('.');
-    if (dot == std::string_view::npos) return {};
-    const std::string_view codeset = locale.substr(dot + 1, locale.find('@', dot) - dot - 1);
+// A codeset's name in lower-case letters and digits only: "UTF-8", "utf8" and "Utf-8" are
+// all "utf8".
+std::string plain_codeset(std::string_view codeset) {
     std::string letters;
     for (const char c : codeset) {
         if (c >= 'A' && c <= 'Z') letters += static_cast<char>(c - 'A' + 'a');
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) letters += c;
     }
     return letters;
+}
+
+// The codeset of language_TERRITORY.codeset@modifier, plain. Empty when the name has none.
+std::string codeset_of(std::string_view locale) {
+    const std::size_t dot = locale.find('.');
+    if (dot == std::string_view::npos) return {};
+    return plain_codeset(locale.substr(dot + 1, locale.find('@', dot) - dot - 1));
+}
+
+// The codeset of the environment's locale as the C library has it installed (asked of a
+// locale object of our own: the process's locale stays as it is); empty when it is not
+// installed.
+std::string installed_codeset() {
+    const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr)) return {};
+    std::string codeset = ::nl_langinfo_l(CODESET, locale);
+    ::freelocale(locale);
+    return codeset;
 }
 
 std::string_view environment_locale() {
@@ -49,19 +67,26 @@ bool names_other_charset_than_utf8(std::string_view locale) {
 }
 
 InputCharset input_charset_of(std::string_view locale) {
-    if (!names_other_charset_than_utf8(locale)) return InputCharset::utf8;
-    const std::string codeset = codeset_of(locale);
-    if (codeset == "iso88591") return InputCharset::latin1;
-    if (codeset == "iso885915") return InputCharset::latin9;
+    return charset_of_codeset(codeset_of(locale));
+}
+
+InputCharset charset_of_codeset(std::string_view codeset) {
+    const std::string plain = plain_codeset(codeset);
+    // The C and POSIX locales' ASCII keeps UTF-8, as an unset locale does.
+    if (plain.empty() || plain == "utf8" || plain == "ansix341968") return InputCharset::utf8;
+    if (plain == "iso88591") return InputCharset::latin1;
+    if (plain == "iso885915") return InputCharset::latin9;
     return InputCharset::other_8bit;
 }
 
-bool locale_wants_ascii() {
-    return names_other_charset_than_utf8(environment_locale());
+InputCharset locale_input_charset() {
+    const std::string installed = installed_codeset();
+    if (!installed.empty()) return charset_of_codeset(installed);
+    return input_charset_of(environment_locale());
 }
 
-InputCharset locale_input_charset() {
-    return input_charset_of(environment_locale());
+bool locale_wants_ascii() {
+    return locale_input_charset() != InputCharset::utf8;
 }
 
 char32_t eight_bit_character(InputCharset charset, uint8_t byte) {

@@ -24,12 +24,18 @@ std::string_view ctype_locale(const char* lc_all, const char* lc_ctype, const ch
 // container or a fresh server has, behind a UTF-8 terminal.
 bool names_other_charset_than_utf8(std::string_view locale);
 
+// The charset of a codeset as nl_langinfo(CODESET) names it ("UTF-8", "ISO-8859-1", ...).
+// The C locale's "ANSI_X3.4-1968" keeps UTF-8, as an unset locale does.
+InputCharset charset_of_codeset(std::string_view codeset);
+
 // The charset of the keyboard's input the locale name names.
 InputCharset input_charset_of(std::string_view locale);
 
-// The same two for the locale of the environment.
-bool locale_wants_ascii();
+// The same for the locale of the environment: its codeset as the C library has it (a name
+// without one, such as sv_SE, is an 8-bit locale where it is installed so), or where it is not
+// installed, what its name says.
 InputCharset locale_input_charset();
+bool locale_wants_ascii();
 
 // The character a byte above 0x7F stands for in an 8-bit charset; 0 for none.
 char32_t eight_bit_character(InputCharset charset, uint8_t byte);

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -29,8 +28,18 @@ constexpr int reply_timeout_ms = 300;
 constexpr std::size_t input_chunk_bytes = 4096;
 constexpr std::string_view cursor_position_query = "\x1b[6n";
 constexpr std::string_view keyboard_flags_query = "\x1b[?u";
+constexpr std::string_view cursor_shape_query = "\x1bP$q q\x1b\\";  // DECRQSS for DECSCUSR
+// One box character written at the top left, where the first page is drawn over it, between
+// a save and a restore of the cursor: where it moves the cursor two columns, the terminal
+// draws characters of ambiguous width wide.
+constexpr std::string_view glyph_width_query =
+    "\x1b"
+    "7\x1b[H\u2550\x1b[6n\x1b"
+    "8";
 constexpr std::string_view device_attributes_query = "\x1b[c";  // ends every query
-constexpr std::string_view keyboard_flags_pop = "\x1b[<u";
+// With the keyboard flags, the reports of the focus (mode 1004): a modifier pressed on the way
+// to a desktop's shortcut (Alt+Tab away) is dropped when the focus goes.
+constexpr std::string_view keyboard_protocol_off = "\x1b[?1004l\x1b[<u";
 constexpr std::string_view bell_byte = "\a";
 constexpr std::string_view cannot_draw_message =
     "kax: this terminal cannot draw the game's screen (TERM=dumb)\n";
@@ -88,11 +97,6 @@ int open_terminal(int& error) {
     return -1;
 }
 
-bool terminal_can_draw() {
-    const char* term = std::getenv("TERM");
-    return term == nullptr || std::strcmp(term, "dumb") != 0;
-}
-
 termios raw_from(const termios& found) {
     termios raw = found;
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
@@ -107,28 +111,6 @@ void set_attributes(int fd, int when, const termios& t) {
     }
 }
 
-ColourMode colour_mode_for_terminal() {
-    const char* term = std::getenv("TERM");
-    return term != nullptr && std::strcmp(term, "linux") == 0 ? ColourMode::ansi16
-                                                              : ColourMode::direct;
-}
-
-// st reads the keyboard-flags query as "restore cursor"; the Linux console has no protocol.
-bool keyboard_query_allowed() {
-    const char* term = std::getenv("TERM");
-    if (term == nullptr) return true;
-    const std::string_view t = term;
-    return t != "dumb" && t != "linux" && !t.starts_with("st");
-}
-
-// Terminals that do not show SGR 5: blinking cells are redrawn on a timer there.
-bool blink_by_timer_for_terminal() {
-    const char* term = std::getenv("TERM");
-    if (term == nullptr) return false;
-    const std::string_view t = term;
-    return t == "xterm-kitty" || t.starts_with("alacritty");
-}
-
 int64_t monotonic_us() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -139,8 +121,8 @@ int64_t monotonic_ms() {
     return monotonic_us() / 1000;
 }
 
-std::string keyboard_flags_push() {
-    return "\x1b[>" + std::to_string(kitty_flags_wanted) + "u";
+std::string keyboard_protocol_on() {
+    return "\x1b[>" + std::to_string(kitty_flags_wanted) + "u\x1b[?1004h";
 }
 
 std::span<const uint8_t> as_bytes(std::string_view s) {
@@ -150,6 +132,8 @@ std::span<const uint8_t> as_bytes(std::string_view s) {
 }  // namespace
 
 TerminalPlatform::TerminalPlatform(KeyRoute& route) : route_(route) {
+    painter_.terminal = traits_of_environment(std::getenv("TERM"), std::getenv("TMUX") != nullptr,
+                                              locale_wants_ascii());
     int error = signals_.error();
     if (error == 0) tty_ = open_terminal(error);
     // Refused before anything of the terminal is taken over.
@@ -158,14 +142,10 @@ TerminalPlatform::TerminalPlatform(KeyRoute& route) : route_(route) {
         refusal_ = exit_status_start_failure;
         return;
     }
-    if (tty_ >= 0 && !terminal_can_draw()) {
+    if (tty_ >= 0 && !painter_.terminal.can_draw) {
         write_all(STDERR_FILENO, as_bytes(cannot_draw_message));
         refusal_ = exit_status_start_failure;
-        return;
     }
-    painter_.mode = colour_mode_for_terminal();
-    painter_.blink_by_timer = blink_by_timer_for_terminal();
-    painter_.ascii_only = locale_wants_ascii();
 }
 
 TerminalPlatform::~TerminalPlatform() {
@@ -209,13 +189,15 @@ StartCursor TerminalPlatform::start_cursor() {
     // Armed before the first change, so a signal while the replies are awaited restores.
     arm_restore();
     set_attributes(tty_, TCSANOW, raw_);
+    TerminalTraits& terminal = painter_.terminal;
     std::string queries(cursor_position_query);
-    if (keyboard_query_allowed()) queries += keyboard_flags_query;
+    if (!terminal.ascii_only) queries += glyph_width_query;
+    if (terminal.cursor_shape_query) queries += cursor_shape_query;
+    if (terminal.keyboard_query) queries += keyboard_flags_query;
     queries += device_attributes_query;
     const TerminalReplies replies = query_terminal(queries, true, early_input_);
     set_attributes(tty_, TCSANOW, *found_);
-    // A flags answer before the attributes: the terminal speaks the kitty keyboard protocol.
-    kitty_supported_ = keyboard_query_allowed() && replies.keyboard_flags.has_value();
+    take_answers(terminal, replies);
     if (replies.cursor) {
         start.row = std::clamp(replies.cursor->first, 1, screen_rows);
         start.column = std::clamp(replies.cursor->second, 1, screen_columns);
@@ -245,7 +227,8 @@ void TerminalPlatform::present(const ScreenPicture& picture) {
     write_tty(paint(painter_, picture, terminal_size()));
     // The input thread keeps the blink while anything blinks; it sleeps without a timer
     // otherwise and must be woken for it.
-    if (painter_.blink_by_timer && picture_blinks(picture) && !blink_running_.exchange(true)) {
+    if (painter_.terminal.blink_by_timer && picture_blinks(picture) &&
+        !blink_running_.exchange(true)) {
         signals_.wake(wake_blink);
     }
 }
@@ -274,7 +257,7 @@ int TerminalPlatform::poll_timeout_ms(int escape_left_ms) const {
 
 void TerminalPlatform::redraw_whole(bool taken_again) {
     std::lock_guard lock(display_mutex_);
-    if (taken_again && kitty_pushed_) write_tty(keyboard_flags_push());
+    if (taken_again && kitty_pushed_) write_tty(keyboard_protocol_on());
     forget_drawn(painter_);
     if (tty_ < 0 || !last_picture_) return;
     write_tty(paint(painter_, *last_picture_, terminal_size()));
@@ -306,12 +289,12 @@ void TerminalPlatform::take_over() {
     arm_restore();
     raw_on_ = true;
     set_attributes(tty_, TCSANOW, raw_);
-    if (kitty_supported_) push_keyboard_flags();
+    if (painter_.terminal.kitty_keyboard) push_keyboard_flags();
 }
 
 void TerminalPlatform::arm_restore() {
-    std::string restore = hand_back_sequence(painter_.mode);
-    if (kitty_pushed_) restore += keyboard_flags_pop;
+    std::string restore = hand_back_sequence(painter_.terminal);
+    if (kitty_pushed_) restore += keyboard_protocol_off;
     arm_terminal_restore(tty_, *found_, raw_, restore);
 }
 
@@ -320,13 +303,13 @@ void TerminalPlatform::arm_restore() {
 void TerminalPlatform::push_keyboard_flags() {
     kitty_pushed_ = true;
     arm_restore();
-    std::string queries = keyboard_flags_push();
+    std::string queries = keyboard_protocol_on();
     queries += keyboard_flags_query;
     queries += device_attributes_query;
     const TerminalReplies replies = query_terminal(queries, false, early_input_);
     const int flags = replies.keyboard_flags.value_or(0);
     if ((flags & kitty_flags_needed) != kitty_flags_needed) {
-        write_tty(keyboard_flags_pop);
+        write_tty(keyboard_protocol_off);
         kitty_pushed_ = false;
         arm_restore();
     }
@@ -337,7 +320,7 @@ void TerminalPlatform::push_keyboard_flags() {
 void TerminalPlatform::pop_keyboard_flags() {
     if (!kitty_pushed_) return;
     if (!tty_gone_) {
-        std::string queries(keyboard_flags_pop);
+        std::string queries(keyboard_protocol_off);
         queries += device_attributes_query;
         std::string discarded;
         query_terminal(queries, false, discarded);
@@ -350,9 +333,9 @@ void TerminalPlatform::hand_back() {
     if (tty_ < 0) return;
     {
         std::lock_guard lock(display_mutex_);
-        if (drew_) {
+        if (drew_ && last_picture_) {
             drew_ = false;
-            write_tty(hand_back_sequence(painter_.mode));
+            write_tty(hand_back_after(painter_, *last_picture_, terminal_size()));
         }
     }
     if (raw_on_) {
@@ -376,79 +359,86 @@ void TerminalPlatform::stop_event_sources() {
     input_.join();
 }
 
+void TerminalPlatform::deliver_keys(std::vector<KeyOutput>& keys) {
+    for (const KeyOutput& k : keys) route_.deliver(k.event, k.stroke);
+    keys.clear();
+}
+
+// A lone ESC waits its own time, however often the blink wakes the loop meanwhile: the
+// milliseconds it has left, or -1 when none waits.
+int TerminalPlatform::escape_left_ms(const InputState& in) const {
+    if (!decoder_waiting(in.decoder)) return -1;
+    return static_cast<int>(std::max<int64_t>(
+        0, lone_escape_timeout_ms - (monotonic_us() - in.escape_since_us) / 1000));
+}
+
+// Nothing came within the poll's time: a lone ESC's time may be up.
+void TerminalPlatform::escape_timed_out(InputState& in) {
+    if (escape_left_ms(in) != 0) return;  // the blink's time, not the escape's
+    decode_timeout(in.decoder, in.keys);
+    deliver_keys(in.keys);
+}
+
+// The wake-ups of the signal handlers and our own threads; false once the loop is to end.
+bool TerminalPlatform::take_wakes(InputState& in) {
+    char wakes[64];
+    const ssize_t got = ::read(signals_.wake_read(), wakes, sizeof wakes);
+    for (ssize_t i = 0; i < got; ++i) {
+        switch (wakes[i]) {
+            case wake_quit:
+                return false;
+            case wake_break: {
+                const KeyOutput key = break_request_key();
+                route_.deliver(key.event, key.stroke);
+                break;
+            }
+            case wake_redraw:
+                redraw_whole(false);
+                break;
+            // Back from a stop: the keys held then are up by now.
+            case wake_retake:
+                in.decoder.held = ModifiersHeld{};
+                redraw_whole(true);
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+// Reads and delivers what the keyboard sent; false once it sends nothing more.
+bool TerminalPlatform::read_keys(InputState& in) {
+    uint8_t chunk[input_chunk_bytes];
+    const ssize_t got = ::read(tty_, chunk, sizeof chunk);
+    if (got > 0) {
+        decode_bytes(in.decoder, std::span(chunk, static_cast<std::size_t>(got)), in.keys);
+        deliver_keys(in.keys);
+        if (decoder_waiting(in.decoder)) in.escape_since_us = monotonic_us();
+        return true;
+    }
+    if (got == 0 || errno == EIO) end_as_hung_up();  // the terminal is gone, no SIGHUP came
+    return errno == EINTR || errno == EAGAIN;
+}
+
 void TerminalPlatform::input_loop() {
-    KeyDecoder decoder;
-    decoder.kitty = kitty_pushed_;
-    decoder.charset = locale_input_charset();
-    int64_t escape_since_us = monotonic_us();
-    std::vector<KeyOutput> keys;
-    auto deliver_keys = [&] {
-        for (const KeyOutput& k : keys) route_.deliver(k.event, k.stroke);
-        keys.clear();
-    };
-    decode_bytes(decoder, as_bytes(early_input_), keys);
-    deliver_keys();
+    InputState in;
+    in.decoder.kitty = kitty_pushed_;
+    in.decoder.charset = locale_input_charset();
+    in.escape_since_us = monotonic_us();
+    decode_bytes(in.decoder, as_bytes(early_input_), in.keys);
+    deliver_keys(in.keys);
     pollfd fds[2] = {{signals_.wake_read(), POLLIN, 0}, {tty_, POLLIN, 0}};
     for (;;) {
-        // A lone ESC waits its own time, however often the blink wakes the loop meanwhile.
-        const int escape_left_ms =
-            decoder_waiting(decoder)
-                ? static_cast<int>(std::max<int64_t>(
-                      0, lone_escape_timeout_ms - (monotonic_us() - escape_since_us) / 1000))
-                : -1;
-        const int n = ::poll(fds, 2, poll_timeout_ms(escape_left_ms));
+        const int n = ::poll(fds, 2, poll_timeout_ms(escape_left_ms(in)));
         if (n < 0) {
             if (errno == EINTR) continue;
             return;
         }
         if (blink_running_.load()) blink_step();
-        if (n == 0) {
-            if (!decoder_waiting(decoder) ||
-                monotonic_us() - escape_since_us < lone_escape_timeout_ms * 1000) {
-                continue;  // the blink's time, not the escape's
-            }
-            decode_timeout(decoder, keys);
-            deliver_keys();
-            continue;
-        }
-        if (fds[0].revents != 0) {
-            char wakes[64];
-            const ssize_t got = ::read(signals_.wake_read(), wakes, sizeof wakes);
-            for (ssize_t i = 0; i < got; ++i) {
-                switch (wakes[i]) {
-                    case wake_quit:
-                        return;
-                    case wake_break: {
-                        const KeyOutput key = break_request_key();
-                        route_.deliver(key.event, key.stroke);
-                        break;
-                    }
-                    case wake_redraw:
-                        redraw_whole(false);
-                        break;
-                    // Back from a stop: the keys held then are up by now.
-                    case wake_retake:
-                        decoder.held = ModifiersHeld{};
-                        redraw_whole(true);
-                        break;
-                    default:
-                        break;
-                }
-            }
-        }
-        if (fds[1].fd >= 0 && fds[1].revents != 0) {
-            uint8_t chunk[input_chunk_bytes];
-            const ssize_t got = ::read(tty_, chunk, sizeof chunk);
-            if (got > 0) {
-                decode_bytes(decoder, std::span(chunk, static_cast<std::size_t>(got)), keys);
-                deliver_keys();
-                if (decoder_waiting(decoder)) escape_since_us = monotonic_us();
-            } else if (got == 0 || errno == EIO) {
-                end_as_hung_up();  // the terminal is gone, though no SIGHUP came
-            } else if (errno != EINTR && errno != EAGAIN) {
-                fds[1].fd = -1;  // no more keys
-            }
-        }
+        if (n == 0) escape_timed_out(in);
+        if (n > 0 && fds[0].revents != 0 && !take_wakes(in)) return;
+        if (n > 0 && fds[1].fd >= 0 && fds[1].revents != 0 && !read_keys(in)) fds[1].fd = -1;
     }
 }
 

@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "backends/terminal/key_decoder.hpp"
 #include "backends/terminal/screen_painter.hpp"
 #include "backends/terminal/terminal_replies.hpp"
 #include "backends/terminal/terminal_signals.hpp"
@@ -51,8 +53,20 @@ class TerminalPlatform final : public Display, public Bell, public Keyboard, pub
     void stop_event_sources() override;
     MemoryAnswer request_memory(std::size_t) override { return MemoryAnswer::granted; }
 
+    // The input thread's own state.
+    struct InputState {
+        KeyDecoder decoder;
+        int64_t escape_since_us = 0;  // when the pending escape sequence began
+        std::vector<KeyOutput> keys;
+    };
+
     void read_found_settings();
     void input_loop();
+    void deliver_keys(std::vector<KeyOutput>& keys);
+    int escape_left_ms(const InputState& in) const;
+    void escape_timed_out(InputState& in);
+    bool take_wakes(InputState& in);
+    bool read_keys(InputState& in);
     void redraw_whole(bool taken_again);
     void blink_step();
     int poll_timeout_ms(int escape_left_ms) const;
@@ -69,12 +83,11 @@ class TerminalPlatform final : public Display, public Bell, public Keyboard, pub
     std::optional<termios> found_;       // the settings found at start
     termios raw_{};
     bool raw_on_ = false;
-    std::string early_input_;       // keys typed before the input thread ran
-    bool kitty_supported_ = false;  // the terminal answered the keyboard-flags query
-    bool kitty_pushed_ = false;     // our flags are on the terminal's stack
+    std::string early_input_;    // keys typed before the input thread ran
+    bool kitty_pushed_ = false;  // our flags are on the terminal's stack
 
     std::mutex display_mutex_;  // present() and the redraws of the input thread
-    ScreenPainter painter_;
+    ScreenPainter painter_;     // with what the terminal can do
     std::optional<ScreenPicture> last_picture_;
     bool drew_ = false;                       // anything was drawn: the hand-back sequence is owed
     bool bell_rung_ = false;                  // a BEL went out since the last present

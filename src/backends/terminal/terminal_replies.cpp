@@ -9,6 +9,13 @@ namespace kax {
 
 namespace {
 
+constexpr std::string_view csi_start = "\x1b[";
+constexpr std::string_view dcs_start = "\x1bP";
+constexpr std::string_view string_terminator = "\x1b\\";
+// DECRQSS's answer for a valid request, and the request's own text for the cursor shape.
+constexpr std::string_view status_valid = "1$r";
+constexpr std::string_view cursor_shape_status = " q";
+
 bool all_digits_and(std::string_view s, char separator) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [&](char c) {
         return (c >= '0' && c <= '9') || c == separator;
@@ -28,25 +35,53 @@ bool take_reply(const CsiSequence& csi, TerminalReplies& replies, bool want_curs
         replies.keyboard_flags = escape_number(read_escape_params(plain), 0).value_or(0);
         return true;
     }
-    if (!is_private && csi.final_byte == 'R' && want_cursor && !replies.cursor &&
+    if (!is_private && csi.final_byte == 'R' && want_cursor && !replies.cursor_after_glyph &&
         all_digits_and(plain, ';')) {
         const EscapeParams p = read_escape_params(plain);
         if (p.fields.size() != 2) return false;
-        replies.cursor =
-            std::pair{escape_number(p, 0).value_or(0), escape_number(p, 1).value_or(0)};
+        const std::pair at{escape_number(p, 0).value_or(0), escape_number(p, 1).value_or(0)};
+        (replies.cursor ? replies.cursor_after_glyph : replies.cursor) = at;
         return true;
     }
     return false;
+}
+
+// The body of a DCS string (between ESC P and ST): a DECRQSS answer for the cursor shape
+// sets it, read loosely (spaces and a missing number allowed); anything else is dropped.
+void take_status_string(std::string_view body, TerminalReplies& replies) {
+    if (!body.starts_with(status_valid) || !body.ends_with(cursor_shape_status)) return;
+    const std::string_view number =
+        body.substr(status_valid.size(), body.size() - status_valid.size() - 2);
+    int shape = 0;
+    for (const char c : number) {
+        if (c == ' ') continue;
+        if (c < '0' || c > '9' || shape > 9) return;
+        shape = shape * 10 + (c - '0');
+    }
+    replies.cursor_shape = shape;
 }
 
 }  // namespace
 
 void take_replies(std::string& bytes, TerminalReplies& replies, bool want_cursor) {
     std::size_t at = 0;
-    while (!replies.attributes && (at = bytes.find("\x1b[", at)) != std::string::npos) {
-        const CsiSequence csi = scan_csi(std::string_view(bytes).substr(at + 2));
-        if (csi.scan == CsiScan::unfinished) return;  // the rest comes later
-        const std::size_t end = at + 2 + csi.length;
+    while (!replies.attributes && (at = bytes.find('\x1b', at)) != std::string::npos) {
+        const std::string_view rest = std::string_view(bytes).substr(at);
+        if (rest.size() < 2) return;  // the rest comes later
+        if (rest.starts_with(dcs_start)) {
+            const std::size_t end = rest.find(string_terminator);
+            if (end == std::string_view::npos) return;
+            take_status_string(rest.substr(dcs_start.size(), end - dcs_start.size()), replies);
+            bytes.erase(at, end + string_terminator.size());
+            continue;
+        }
+        if (!rest.starts_with(csi_start)) {
+            ++at;
+            continue;
+        }
+        const CsiSequence csi = scan_csi(rest.substr(csi_start.size()));
+        if (csi.scan == CsiScan::unfinished) return;
+        const std::size_t end = at + csi_start.size() + csi.length;
         if (csi.scan == CsiScan::complete && take_reply(csi, replies, want_cursor)) {
             bytes.erase(at, end - at);
         } else {

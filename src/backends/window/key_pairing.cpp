@@ -149,18 +149,6 @@ char32_t base_character(int keycode) {
     return static_cast<char32_t>(keycode);
 }
 
-std::u32string decoded(const std::string& utf8) {
-    std::u32string out;
-    Utf8Decoder decoder;
-    for (std::size_t i = 0; i < utf8.size();) {
-        char32_t c = 0;
-        const Utf8Step step = utf8_feed(decoder, static_cast<uint8_t>(utf8[i]), c);
-        if (step != Utf8Step::broken) ++i;
-        if (step == Utf8Step::character) out.push_back(c);
-    }
-    return out;
-}
-
 PcKeyAction action(PcKey key, char32_t base, KeyMotion motion, uint16_t held_bits) {
     PcKeyAction a;
     a.key = key;
@@ -196,7 +184,7 @@ void key_down(KeyPairing& pairing, const SdlKeyInput& input) {
 }
 
 void text(KeyPairing& pairing, const SdlKeyInput& input, std::vector<PcKeyAction>& out) {
-    std::u32string typed = decoded(input.text);
+    std::u32string typed = utf8_decode(input.text);
     if (typed.empty()) return;
     if (pairing.pending) {
         pairing.pending->text += typed;

@@ -20,7 +20,7 @@ ScreenPicture one_blinking_cell() {
 
 TEST(Blink, DrawnOnTheTimerTurnsOnlyTheBlinkingCells) {
     ScreenPainter painter;
-    painter.blink_by_timer = true;
+    painter.terminal.blink_by_timer = true;
     VtermScreen vt;
     const ScreenPicture p = one_blinking_cell();
     vt.feed(paint(painter, p, TerminalSize{}));

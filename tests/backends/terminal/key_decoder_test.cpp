@@ -103,6 +103,30 @@ const std::vector<Case> cases = {
     {"focus report dropped", "\x1b[I", {}},
     {"unknown tilde dropped", "\x1b[99~x", {character(Key::letter, 'x')}},
     {"stray continuation byte dropped", "\x80q", {character(Key::letter, 'q')}},
+    // st without keypad-transmit mode.
+    {"st ins", "\x1b[4h", {named(Key::ins)}},
+    {"st shift ins", "\x1b[4l", {named(Key::ins, true)}},
+    {"st ctrl ins", "\x1b[L", {named(Key::ins, false, true)}},
+    {"st del", "\x1b[P", {named(Key::del)}},
+    {"st shift del", "\x1b[2K", {named(Key::del, true)}},
+    {"st ctrl del", "\x1b[M", {named(Key::del, false, true)}},
+    {"st ctrl end", "\x1b[J", {named(Key::end, false, true)}},
+    {"st shift end", "\x1b[K", {named(Key::end, true)}},
+    {"st shift home", "\x1b[2J", {named(Key::home, true)}},
+    // rxvt-unicode's modified keys.
+    {"urxvt ctrl left", "\x1bOd", {named(Key::left, false, true)}},
+    {"urxvt ctrl right", "\x1bOc", {named(Key::right, false, true)}},
+    {"urxvt ctrl up", "\x1bOa", {named(Key::up, false, true)}},
+    {"urxvt shift down", "\x1b[b", {named(Key::down, true)}},
+    {"urxvt ctrl home", "\x1b[7^", {named(Key::home, false, true)}},
+    {"urxvt ctrl end", "\x1b[8^", {named(Key::end, false, true)}},
+    {"urxvt ctrl del", "\x1b[3^", {named(Key::del, false, true)}},
+    {"urxvt shift end", "\x1b[8$", {named(Key::end, true)}},
+    {"urxvt shift ins then a key",
+     "\x1b[2$x",
+     {named(Key::ins, true), character(Key::letter, 'x')}},
+    {"urxvt ctrl shift page up", "\x1b[5@", {named(Key::page_up, true, true)}},
+    {"urxvt ctrl f1", "\x1b[11^", {named(Key::f1, false, true)}},
 };
 
 std::span<const uint8_t> bytes_of(std::string_view s) {

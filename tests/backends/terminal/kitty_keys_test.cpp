@@ -93,6 +93,11 @@ const std::vector<Case> cases = {
     {"alt alone",
      "\x1b[57443;3u\x1b[57443;1:3u",
      {press(Key::alt, std::nullopt), release(Key::alt, false, true)}},
+    // Alt+Tab away: the press was held, and goes with the focus (mode 1004), release and all.
+    {"alt alone, then the focus goes", "\x1b[57443;3u\x1b[O\x1b[57443;1:3u", {}},
+    {"shift, the focus out and in, shift again",
+     "\x1b[57441;2u\x1b[O\x1b[I\x1b[57441;2u\x1b[57441;1:3u",
+     {press(Key::left_shift, std::nullopt), release(Key::left_shift)}},
     {"right ctrl holds ctrl",
      "\x1b[57448;5u\x1b[99;5u\x1b[57448;1:3u",
      {press(Key::other, std::nullopt), ctrl_char(Key::letter, 3), release(Key::other, true)}},

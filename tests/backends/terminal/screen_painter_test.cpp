@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "backends/terminal/ascii_glyphs.hpp"
 #include "e2e/vterm_screen.hpp"
 #include "text/cp437.hpp"
@@ -71,7 +73,7 @@ TEST(ScreenPainter, WholeGridWithExactColoursAndNoControlBytes) {
 // An 8-bit terminal reads the bytes 0x80-0x9F of UTF-8 as control codes.
 TEST(ScreenPainter, AsciiOnlySendsNoByteAboveTildeAndTheStandIns) {
     ScreenPainter painter;
-    painter.ascii_only = true;
+    painter.terminal.ascii_only = true;
     const ScreenPicture p = every_glyph_and_attribute();
     const std::string out = paint(painter, p, TerminalSize{});
     for (const char ch : out) {
@@ -149,7 +151,9 @@ TEST(ScreenPainter, LargerTerminalShowsTheBorderColourAround) {
 
 TEST(ScreenPainter, LinuxConsoleGetsTheSixteenColours) {
     ScreenPainter painter;
-    painter.mode = ColourMode::ansi16;
+    painter.terminal.colour = ColourMode::ansi16;
+    painter.terminal.bright_by_bold = true;
+    painter.terminal.cursor_form = CursorForm::linux_console;
     ScreenPicture p;
     p.cells[cell_index(1, 1)] = Cell{'R', 0x04};  // red on black
     p.cells[cell_index(1, 2)] = Cell{'Y', 0x1E};  // yellow on blue
@@ -170,7 +174,7 @@ TEST(ScreenPainter, HandBackShowsTheCursorWithPlainColours) {
     VtermScreen vt;
     ScreenPicture p;
     vt.feed(paint(painter, p, TerminalSize{}));
-    vt.feed(hand_back_sequence(ColourMode::direct));
+    vt.feed(hand_back_sequence(TerminalTraits{}));
     vt.feed("\x1b[1;1Hz");
     EXPECT_TRUE(vt.cursor_visible());
     const VTermScreenCell z = vt.cell(1, 1);
@@ -201,6 +205,111 @@ TEST(ScreenPainter, ChangesThatShowNothingSendNothing) {
     VtermScreen vt;
     vt.feed(paint(painter, p, TerminalSize{}));
     EXPECT_EQ(vt.background(1, 1), pc_palette[1]);
+}
+
+// The parameters of every SGR in the output.
+std::vector<int> sgr_parameter_counts(const std::string& out) {
+    std::vector<int> counts;
+    for (std::size_t at = out.find("\x1b["); at != std::string::npos;
+         at = out.find("\x1b[", at + 2)) {
+        const std::size_t end = out.find_first_of("ABCDEFGHJKPZhlmqc", at + 2);
+        if (end == std::string::npos || out[end] != 'm') continue;
+        counts.push_back(1 +
+                         static_cast<int>(std::count(out.begin() + static_cast<long>(at),
+                                                     out.begin() + static_cast<long>(end), ';')));
+    }
+    return counts;
+}
+
+// mlterm ignores a whole SGR of more than ten parameters.
+TEST(ScreenPainter, NoSgrHasMoreThanTenParameters) {
+    for (const ColourMode mode : {ColourMode::direct, ColourMode::ansi16}) {
+        ScreenPainter painter;
+        painter.terminal.colour = mode;
+        ScreenPicture p = every_glyph_and_attribute();
+        std::string out = paint(painter, p, TerminalSize{30, 100});
+        for (Cell& c : p.cells) c.attribute = static_cast<uint8_t>(c.attribute ^ 0x9F);
+        out += paint(painter, p, TerminalSize{30, 100});
+        for (const int n : sgr_parameter_counts(out)) ASSERT_LE(n, 10) << int(mode);
+        VtermScreen vt(30, 100);
+        forget_drawn(painter);
+        vt.feed(paint(painter, p, TerminalSize{30, 100}));
+        if (mode == ColourMode::direct) expect_shows(vt, p, screen_rows, screen_columns);
+    }
+}
+
+// GNU screen: the 16 ANSI colours, bright ones as 90-97 rather than bold.
+TEST(ScreenPainter, GnuScreenGetsTheSixteenColoursWithoutBold) {
+    ScreenPainter painter;
+    painter.terminal = traits_of_environment("screen.xterm-256color", false, false);
+    ScreenPicture p;
+    p.cells[cell_index(1, 1)] = Cell{'R', 0x04};  // red on black
+    p.cells[cell_index(1, 2)] = Cell{'Y', 0x1E};  // yellow on blue
+    p.cells[cell_index(1, 3)] = Cell{'r', 0x04};
+    VtermScreen vt(30, 100);
+    const std::string out = paint(painter, p, TerminalSize{30, 100});
+    vt.feed(out);
+    // screen erases in its default colours: the blanks, the grid's and the margin's, are spaces.
+    EXPECT_EQ(out.find("\x1b[K"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[J"), std::string::npos);
+    EXPECT_EQ(vt.cell(25, 80).bg.indexed.idx, 0);
+    EXPECT_EQ(vt.cell(30, 100).bg.indexed.idx, 0);
+    EXPECT_EQ(vt.cell(1, 1).fg.indexed.idx, 1);
+    EXPECT_EQ(vt.cell(1, 1).bg.indexed.idx, 0);
+    EXPECT_EQ(vt.cell(1, 2).fg.indexed.idx, 11);  // bright yellow
+    EXPECT_FALSE(vt.cell(1, 2).attrs.bold);
+    EXPECT_EQ(vt.cell(1, 2).bg.indexed.idx, 4);
+    EXPECT_EQ(vt.cell(1, 3).fg.indexed.idx, 1);
+}
+
+// The last page stays; right of it and below its last row that shows anything, the
+// terminal's own colours, and the cursor at the start of the line after it.
+TEST(ScreenPainter, HandingBackKeepsTheLastPageAndErasesTheRest) {
+    ScreenPicture p;
+    for (Cell& c : p.cells) c.attribute = 0x04;  // blanks, red on black
+    p.cells[cell_index(3, 5)] = Cell{'G', 0x04};
+    p.cursor = Cursor{1, 1, true, CursorShape::normal};
+    ScreenPainter painter;
+    VtermScreen vt(30, 100);
+    vt.feed(paint(painter, p, TerminalSize{30, 100}));
+    vt.feed(hand_back_after(painter, p, TerminalSize{30, 100}));
+    EXPECT_EQ(vt.glyph(3, 5), U'G');
+    EXPECT_EQ(vt.foreground(3, 5), pc_palette[4]);
+    EXPECT_EQ(vt.background(3, 1), pc_palette[0]);
+    EXPECT_EQ(vt.cursor(), std::pair(4, 1));
+    EXPECT_TRUE(vt.cursor_visible());
+    for (const auto& [row, column] : {std::pair{4, 1}, {25, 40}, {30, 100}, {1, 81}, {3, 90}}) {
+        const VTermScreenCell cell = vt.cell(row, column);
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << row << "," << column;
+    }
+    // A page to the terminal's last row: the prompt's line scrolls in below it.
+    p.cells[cell_index(25, 1)] = Cell{'Z', 0x04};
+    VtermScreen full;
+    forget_drawn(painter);
+    full.feed(paint(painter, p, TerminalSize{}));
+    full.feed(hand_back_after(painter, p, TerminalSize{}));
+    EXPECT_EQ(full.glyph(24, 1), U'Z');
+    EXPECT_EQ(full.cursor(), std::pair(25, 1));
+}
+
+// Where the terminal draws characters of ambiguous width two columns wide.
+TEST(ScreenPainter, AmbiguousWideTerminalsGetTheStandInsOfTheBoxCharacters) {
+    ScreenPainter painter;
+    painter.terminal.ambiguous_wide = true;
+    ScreenPicture p;
+    const std::string row = utf8_to_cp437("╔═░▓█ÄÅÖé·α");
+    for (std::size_t i = 0; i < row.size(); ++i)
+        p.cells[cell_index(1, static_cast<int>(i) + 1)] = Cell{static_cast<uint8_t>(row[i]), 0x04};
+    VtermScreen vt;
+    vt.feed(paint(painter, p, TerminalSize{}));
+    // Ä, Å and Ö are narrow everywhere; é, the middle dot and alpha are not.
+    std::string expected;
+    for (const char c : row) {
+        const std::string letter = cp437_to_utf8(std::string(1, c));
+        const bool narrow = letter == "Ä" || letter == "Å" || letter == "Ö";
+        expected += narrow ? letter : std::string(1, cp437_ascii[static_cast<uint8_t>(c)]);
+    }
+    EXPECT_EQ(vt.row_text(1).substr(0, expected.size()), expected);
 }
 
 }  // namespace

@@ -31,6 +31,21 @@ TEST(TerminalCharset, TheLocaleNamesItsCharacterSetAfterTheDot) {
     }
 }
 
+// What nl_langinfo(CODESET) answers: sv_SE alone is ISO-8859-1 where it is installed so.
+TEST(TerminalCharset, TheCodesetTheLocaleAnswers) {
+    const std::pair<const char*, InputCharset> cases[] = {
+        {"UTF-8", InputCharset::utf8},
+        {"ANSI_X3.4-1968", InputCharset::utf8},  // C and POSIX
+        {"", InputCharset::utf8},
+        {"ISO-8859-1", InputCharset::latin1},
+        {"ISO-8859-15", InputCharset::latin9},
+        {"KOI8-R", InputCharset::other_8bit},
+        {"EUC-JP", InputCharset::other_8bit},
+    };
+    for (const auto& [codeset, charset] : cases)
+        EXPECT_EQ(charset_of_codeset(codeset), charset) << codeset;
+}
+
 TEST(TerminalCharset, TheKeyboardsCharsetAndItsEightBitCharacters) {
     EXPECT_EQ(input_charset_of(""), InputCharset::utf8);
     EXPECT_EQ(input_charset_of("sv_SE.UTF-8"), InputCharset::utf8);

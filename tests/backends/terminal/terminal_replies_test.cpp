@@ -14,6 +14,8 @@ struct Case {
     std::optional<int> flags;
     bool attributes;
     std::string rest;
+    std::optional<int> shape = {};
+    std::optional<std::pair<int, int>> after_glyph = {};
 };
 
 const std::vector<Case> cases = {
@@ -44,6 +46,24 @@ const std::vector<Case> cases = {
      "\x1b[1;2R"},
     {"no attributes yet", "\x1b[2;2R\x1b[?0u", true, std::pair{2, 2}, 0, false, ""},
     {"unfinished", "x\x1b[5;1", true, {}, {}, false, "x\x1b[5;1"},
+    {"the cursor shape and the width of a glyph",
+     "\x1b[7;1R\x1b[1;3R\x1bP1$r2 q\x1b\\\x1b[?64;1c",
+     true,
+     std::pair{7, 1},
+     {},
+     true,
+     "",
+     2,
+     std::pair{1, 3}},
+    {"a shape answered loosely, and a refused request dropped",
+     "\x1bP0$r\x1b\\\x1bP1$r 4 q\x1b\\x\x1b[?1c",
+     false,
+     {},
+     {},
+     true,
+     "x",
+     4},
+    {"an unfinished string waits", "\x1bP1$r2 q\x1b", false, {}, {}, false, "\x1bP1$r2 q\x1b"},
 };
 
 TEST(TerminalReplies, TakenWholeAndSplitAtEveryByte) {
@@ -58,6 +78,8 @@ TEST(TerminalReplies, TakenWholeAndSplitAtEveryByte) {
             EXPECT_EQ(r.keyboard_flags, c.flags) << c.name << ", split at " << at;
             EXPECT_EQ(r.attributes, c.attributes) << c.name << ", split at " << at;
             EXPECT_EQ(bytes, c.rest) << c.name << ", split at " << at;
+            EXPECT_EQ(r.cursor_shape, c.shape) << c.name << ", split at " << at;
+            EXPECT_EQ(r.cursor_after_glyph, c.after_glyph) << c.name << ", split at " << at;
         }
     }
 }

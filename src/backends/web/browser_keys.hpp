@@ -1,0 +1,62 @@
+#pragma once
+// A browser's keyboard events made into PC key actions: the physical key from the event's
+// code, the text the layout typed from its key, presses, auto-repeats and releases, with the
+// modifiers as they stood before the event. What a key action then gives the core is the PC
+// keyboard rules' (platform/pc_keyboard). Pure: events in, key actions out.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/modifier_hold.hpp"
+#include "platform/pc_keyboard.hpp"
+
+namespace kax {
+
+// One KeyboardEvent as the page reads it, or the page losing the keyboard.
+struct BrowserKeyInput {
+    enum class Type : uint8_t { key_down, key_up, focus_lost };
+    Type type = Type::key_down;
+    std::string code;  // the physical key: "KeyA", "ShiftLeft", "Numpad7", ...
+    std::string key;   // what it types ("a", "Ö", "@") or its name ("Enter", "Dead")
+    // The key's unshifted character in the user's layout where the browser tells it (the
+    // Keyboard Map API); empty: the key's place on a US keyboard says it.
+    std::string base;
+    bool repeat = false;
+    // The event's own flags: its own key already counted in, as browsers report them.
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    bool alt_graph = false;
+    bool caps_lock = false;
+    bool num_lock = false;
+};
+
+struct HeldBrowserKey {
+    std::string code;
+    PcKey key = PcKey::other;  // as its press named it, so its release names it alike
+    char32_t base = 0;
+};
+
+struct BrowserKeyboard {
+    std::vector<HeldBrowserKey> held;  // pressed and not yet released, oldest first
+    // A Shift, Ctrl or Alt pressed alone waits for its release or the next key: a desktop's
+    // shortcut (Alt+Tab away from the browser) turns no page.
+    ModifierHold hold;
+};
+
+// Takes one event; appends the key actions it makes (none, or one; every held key's release
+// when the page loses the keyboard, newest first).
+void take_browser_key(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
+                      std::vector<PcKeyAction>& out);
+
+// What one event gives the core, in order: its key actions through the modifier hold, then
+// through the PC keyboard rules. Losing the keyboard drops a held modifier's press first.
+void browser_key_outputs(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
+                         std::vector<KeyOutput>& out);
+
+// The PC's physical key of a KeyboardEvent code. The keypad's digit keys are digits while
+// keypad_digits holds (Num Lock on, no Shift), and otherwise the keys printed beneath them.
+PcKey pc_key_of_code(std::string_view code, bool keypad_digits);
+
+}  // namespace kax

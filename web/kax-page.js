@@ -1,0 +1,261 @@
+// The page's side of kax: the canvas, the keyboard, the timers and Web Audio, around the
+// program compiled to WebAssembly (kax-core.js). window.kax tells a test how things stand.
+'use strict';
+
+(function () {
+  const kax = (window.kax = { state: 'loading', exitStatus: null, plays: 0, frames: 0 });
+  const canvas = document.getElementById('screen');
+  const context2d = canvas.getContext('2d', { alpha: false });
+  const bar = document.getElementById('bar');
+  const again = document.getElementById('again');
+  const message = document.getElementById('message');
+  const fullScreen = document.getElementById('full');
+
+  const microseconds = () => performance.now() * 1000;
+  const fontFile = fetch('default8x16.psf.gz').then((r) => {
+    if (!r.ok) throw new Error('default8x16.psf.gz: ' + r.status + ' ' + r.statusText);
+    return new Response(r.body.pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
+  });
+
+  // --- Canvas: the largest 4:3 box of the window, in device pixels; around it the border.
+  let frameRequested = false;
+  let blinkTimer = 0;
+  function place() {
+    const box = new Int32Array(Module.HEAPU8.buffer, Module._kax_letterbox(window.innerWidth, window.innerHeight), 4);
+    const [left, top, cssW, cssH] = box;
+    const ratio = window.devicePixelRatio || 1;
+    canvas.style.width = cssW + 'px';
+    canvas.style.height = cssH + 'px';
+    canvas.style.left = left + 'px';
+    canvas.style.top = top + 'px';
+    const width = Math.max(1, Math.round(cssW * ratio)), height = Math.max(1, Math.round(cssH * ratio));
+    // A canvas whose size is set again loses its pixels: only a new size is set.
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    requestFrame();
+  }
+  function requestFrame() {
+    if (frameRequested || !Module.calledRun) return;
+    frameRequested = true;
+    requestAnimationFrame(draw);
+  }
+  function draw() {
+    frameRequested = false;
+    const now = microseconds();
+    const at = Module._kax_draw(canvas.width, canvas.height, now);
+    if (at) {
+      const bytes = new Uint8ClampedArray(Module.HEAPU8.buffer, at, canvas.width * canvas.height * 4);
+      const part = new Int32Array(Module.HEAPU8.buffer, Module._kax_changed(), 4);
+      context2d.putImageData(new ImageData(bytes, canvas.width, canvas.height), 0, 0,
+        part[0], part[1], part[2], part[3]);
+      const border = Module._kax_border();
+      document.body.style.background = '#' + border.toString(16).padStart(6, '0');
+      kax.frames++;
+      kax.lastFrameAt = performance.now();
+      if (kax.frames === 1) kax.firstFrameAt = kax.lastFrameAt;
+    }
+    clearTimeout(blinkTimer);
+    const next = Module._kax_next_blink(now);
+    if (next >= 0) blinkTimer = setTimeout(requestFrame, Math.max(0, (next - microseconds()) / 1000));
+  }
+
+  // --- Timers and waits: the program asks for one timer at a time, at the next tick due.
+  let timer = 0;
+  let waiting = null;
+  function setTimer(at) {
+    clearTimeout(timer);
+    if (at >= 0) timer = setTimeout(() => Module._kax_timer(), Math.max(0, (at - microseconds()) / 1000));
+  }
+  function waitForEvent() { return new Promise((resolve) => { waiting = resolve; }); }
+  function wake() {
+    const resolve = waiting;
+    waiting = null;
+    if (resolve) resolve();
+  }
+
+  // --- Sound: square tones placed at their sample in the output, a fixed time behind the
+  // program's clock so that a late timer still finds its tone's start ahead.
+  const scheduleAhead = 0.1;  // seconds
+  let audio = null, output = null, tune = null, bellSource = null, bellEnds = 0, musicFrame = 0;
+  const squares = new Map();
+  try {
+    audio = new AudioContext({ sampleRate: 48000, latencyHint: 'interactive' });
+    output = audio.createGain();
+    output.gain.value = 0.15;
+    output.connect(audio.destination);
+  } catch (e) {
+    audio = null;  // no sound; the game plays the same
+  }
+  kax.audio = { context: audio, output };
+  // The output frame at which the page's clock reads a time (microseconds), plus the lead.
+  function frameAt(time) {
+    const stamp = audio.getOutputTimestamp ? audio.getOutputTimestamp() : {};
+    const contextTime = stamp.contextTime ?? audio.currentTime;
+    const performanceTime = stamp.performanceTime || performance.now();
+    return Math.round((contextTime + (time / 1000 - performanceTime) / 1000 + scheduleAhead) * audio.sampleRate);
+  }
+  function square(hz) {
+    let buffer = squares.get(hz);
+    if (!buffer) {
+      // A second of it, looped: the phase runs on across each sample as a counter's would.
+      const rate = audio.sampleRate;
+      buffer = audio.createBuffer(1, rate, rate);
+      const data = buffer.getChannelData(0);
+      let phase = 0;
+      for (let i = 0; i < rate; i++) {
+        data[i] = phase < 0.5 ? 1 : -1;
+        phase += hz / rate;
+        if (phase >= 1) phase -= 1;
+      }
+      squares.set(hz, buffer);
+    }
+    return buffer;
+  }
+  function sound(hz, frame) {
+    const source = audio.createBufferSource();
+    source.buffer = square(hz);
+    source.loop = true;
+    source.connect(output);
+    source.start(frame / audio.sampleRate);
+    return source;
+  }
+  function toneFrame(tick) {
+    if (tick < 0) return frameAt(microseconds());
+    return musicFrame + Module._kax_music_sample(tick, audio.sampleRate);
+  }
+  function musicStart(origin) { if (audio) musicFrame = frameAt(origin); }
+  function toneStop(tick) {
+    if (!audio || !tune) return;
+    tune.stop(toneFrame(tick) / audio.sampleRate);
+    tune = null;
+  }
+  function toneStart(tick, hz) {
+    if (!audio) return;
+    const frame = toneFrame(tick);
+    if (tune) tune.stop(frame / audio.sampleRate);
+    if (bellSource) { bellSource.stop(frame / audio.sampleRate); bellSource = null; }
+    tune = sound(hz, frame);
+  }
+  // A bell asked for while one sounds adds nothing; a tune's tone takes its place.
+  function bell(hz, seconds) {
+    if (!audio || tune) return;
+    const frame = frameAt(microseconds());
+    if (bellSource && frame < bellEnds) return;
+    bellEnds = frame + Math.round(seconds * audio.sampleRate);
+    bellSource = sound(hz, frame);
+    bellSource.stop(bellEnds / audio.sampleRate);
+  }
+
+  // --- Keys: every key goes to the game while it plays; the browser keeps only what it
+  // will not give a page (in a tab: Ctrl+T, Ctrl+W, Ctrl+N; in full screen with the
+  // keyboard locked, nearly nothing).
+  let keyBuffer = 0;
+  const keyTextBytes = 64;
+  function text(slot, value) {
+    const at = keyBuffer + slot * keyTextBytes;
+    Module.stringToUTF8(value, at, keyTextBytes);
+    return at;
+  }
+  let layout = null;
+  if (navigator.keyboard && navigator.keyboard.getLayoutMap) {
+    navigator.keyboard.getLayoutMap().then((map) => { layout = map; }, () => {});
+  }
+  function sendKey(type, event) {
+    const flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+      (event.getModifierState('AltGraph') ? 8 : 0) | (event.getModifierState('CapsLock') ? 16 : 0) |
+      (event.getModifierState('NumLock') ? 32 : 0) | (event.repeat ? 64 : 0);
+    const base = (layout && layout.get(event.code)) || '';
+    Module._kax_key(type, text(0, event.code), text(1, event.key), text(2, base), flags,
+      event.timeStamp * 1000);
+  }
+  function focusLost() {
+    if (kax.state === 'running') Module._kax_key(2, text(0, ''), text(1, ''), text(2, ''), 0, microseconds());
+  }
+  window.addEventListener('keydown', (event) => {
+    if (kax.state === 'start') {
+      event.preventDefault();
+      if (!event.repeat) play();
+    } else if (kax.state === 'running') {
+      event.preventDefault();
+      sendKey(0, event);
+    }
+  });
+  window.addEventListener('keyup', (event) => {
+    if (kax.state !== 'running') return;
+    event.preventDefault();
+    sendKey(1, event);
+  });
+  window.addEventListener('blur', focusLost);
+  document.addEventListener('visibilitychange', () => { if (document.hidden) focusLost(); });
+  canvas.addEventListener('pointerdown', (event) => {
+    if (kax.state === 'start') { event.preventDefault(); play(); }
+    canvas.focus();
+  });
+
+  // --- Full screen: with the keyboard locked the browser passes its own shortcuts on.
+  fullScreen.addEventListener('click', async () => {
+    fullScreen.blur();
+    if (document.fullscreenElement) { document.exitFullscreen(); return; }
+    try {
+      await document.documentElement.requestFullscreen();
+      if (navigator.keyboard && navigator.keyboard.lock) await navigator.keyboard.lock();
+    } catch (e) { /* the browser said no: the game goes on in the tab */ }
+  });
+  document.addEventListener('fullscreenchange', () => {
+    if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+  });
+
+  // --- Plays: the start screen, the program, its ending, and again.
+  function play() {
+    if (audio) audio.resume();
+    kax.state = 'running';
+    kax.exitStatus = null;
+    kax.plays++;
+    bar.classList.remove('shown');
+    canvas.focus();
+    Module.ccall('kax_play', 'number', [], [], { async: true }).then((status) => {
+      kax.exitStatus = status;
+      kax.state = 'ended';
+      if (tune) { tune.stop(); tune = null; }
+      setTimer(-1);
+      document.getElementById('ended').textContent = 'The program has ended (status ' + status + ').';
+      bar.classList.add('shown');
+      again.focus();
+    }, (error) => fail('kax stopped: ' + (error && error.message ? error.message : error)));
+  }
+  again.addEventListener('click', () => { if (kax.state === 'ended') play(); });
+
+  // For a test: the picture the page shows, and the keys it holds pressed.
+  kax.screen = () => Module.UTF8ToString(Module._kax_picture_code());
+  kax.heldKeys = () => Module._kax_held_keys();
+
+  function fail(text) {
+    kax.state = 'failed';
+    message.textContent = text;
+  }
+
+  window.Module = {
+    kaxPage: { requestFrame, setTimer, waitForEvent, wake, toneStart, toneStop, musicStart, bell },
+    print: (line) => console.log(line),
+    printErr: (line) => console.error(line),
+    onAbort: (what) => fail('kax stopped: ' + what),
+    onRuntimeInitialized() {
+      keyBuffer = Module._malloc(3 * keyTextBytes);
+      fontFile.then((buffer) => {
+        const bytes = new Uint8Array(buffer);
+        const at = Module._malloc(bytes.length);
+        Module.HEAPU8.set(bytes, at);
+        const name = text(0, 'default8x16.psf.gz');
+        const failed = Module._kax_font(at, bytes.length, name);
+        Module._free(at);
+        if (failed) { fail(Module.UTF8ToString(Module._kax_font_error())); return; }
+        Module._kax_show_start_screen();
+        kax.state = 'start';
+        place();
+      }, (error) => fail('kax cannot read its font: ' + error.message));
+    },
+  };
+  window.addEventListener('resize', place);
+})();
