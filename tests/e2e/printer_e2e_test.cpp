@@ -16,14 +16,16 @@ constexpr const char* unshare = "/usr/bin/unshare";
 constexpr int kitty_print_screen_code = 57361;
 
 // In the namespace: /dev seen through an overlay (its terminals' /dev/pts moved onto it),
-// a FIFO made at the first printer path, then kax.
+// a FIFO made at the first printer path, then kax. The overlay's own folders are on a tmpfs
+// over /mnt, not /tmp: the program under test may be built below /tmp.
 constexpr const char* printer_fifo_script =
     "set -e\n"
-    "mount -t tmpfs tmpfs /tmp\n"
-    "mkdir /tmp/upper /tmp/work /tmp/pts\n"
-    "mount --bind /dev/pts /tmp/pts\n"
-    "mount -t overlay overlay -o lowerdir=/dev,upperdir=/tmp/upper,workdir=/tmp/work /dev\n"
-    "mount --move /tmp/pts /dev/pts\n"
+    "mkdir -p /mnt\n"
+    "mount -t tmpfs tmpfs /mnt\n"
+    "mkdir /mnt/upper /mnt/work /mnt/pts\n"
+    "mount --bind /dev/pts /mnt/pts\n"
+    "mount -t overlay overlay -o lowerdir=/dev,upperdir=/mnt/upper,workdir=/mnt/work /dev\n"
+    "mount --move /mnt/pts /dev/pts\n"
     "mkdir -p /dev/usb\n"
     "mkfifo /dev/usb/lp0\n"
     "exec \"$0\"\n";
@@ -31,7 +33,7 @@ constexpr const char* printer_fifo_script =
 bool mount_namespaces_allowed() {
     return std::system(
                "/usr/bin/unshare --mount --propagation private /bin/sh -c "
-               "'mount -t tmpfs tmpfs /tmp' 2>/dev/null") == 0;
+               "'mkdir -p /mnt && mount -t tmpfs tmpfs /mnt' 2>/dev/null") == 0;
 }
 
 std::string ctrl_print_screen() {

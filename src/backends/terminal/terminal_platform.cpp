@@ -23,8 +23,11 @@ namespace kax {
 
 namespace {
 
-// Terminals that answer at all answer within this time; silence means "not supported".
-constexpr int reply_timeout_ms = 300;
+// Terminals that answer at all answer within this time; silence means "not supported". Every
+// terminal answers the attributes query that ends each batch, so the wait is as long as this
+// only where none comes: a terminal drawing in software on a busy machine may take longer
+// than a third of a second, and a late answer would leave it read as a legacy keyboard.
+constexpr int reply_timeout_ms = 1000;
 constexpr std::size_t input_chunk_bytes = 4096;
 constexpr std::string_view cursor_position_query = "\x1b[6n";
 constexpr std::string_view keyboard_flags_query = "\x1b[?u";

@@ -346,8 +346,10 @@ std::optional<Clock::time_point> WindowPlatform::next_deadline() const {
     const auto sooner = [&deadline](Clock::time_point t) {
         if (!deadline || t < *deadline) deadline = t;
     };
-    if (retry_at_) sooner(*retry_at_);
     if (visible_) {
+        // A draw to retry counts only while the window shows: hidden, nothing is drawn, and
+        // a retry time gone by would wake the loop at once, again and again.
+        if (retry_at_) sooner(*retry_at_);
         if (const std::optional<int64_t> blink =
                 next_blink_change(shown_, blink_time(Clock::now()))) {
             sooner(blink_origin_ + std::chrono::microseconds(*blink));
