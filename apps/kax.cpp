@@ -1,9 +1,11 @@
 // kax: the game in the terminal it is started from.
 #include "frame/command_line.hpp"
 #include "frame/frame.hpp"
+#include "hosts/host.hpp"
 #include "hosts/terminal_host.hpp"
 
 int main(int argc, char** argv) {
+    if (const auto status = kax::prepare_process()) return *status;
     if (const auto status = kax::handle_command_line(kax::Program::terminal, argc, argv)) {
         return *status;
     }

@@ -5,9 +5,11 @@
 #include "backends/window/font_file.hpp"
 #include "frame/command_line.hpp"
 #include "frame/frame.hpp"
+#include "hosts/host.hpp"
 #include "hosts/window_host.hpp"
 
 int main(int argc, char** argv) {
+    if (const auto status = kax::prepare_process()) return *status;
     if (const auto status = kax::handle_command_line(kax::Program::window, argc, argv)) {
         return *status;
     }

@@ -25,7 +25,7 @@ void hand_back_system(Runtime& rt) {
     FrameState& f = rt.frame;
     if (f.hooks_installed) {
         f.hooks_installed = false;
-        rt.platform.process.remove_hooks();
+        rt.platform.process.stop_event_sources();
     }
     if (f.taken_over) {
         f.taken_over = false;
@@ -144,7 +144,7 @@ void start_up(Runtime& rt) {
     p.process.take_over();
     rt.frame.taken_over = true;
     rt.frame.hooks = std::make_unique<Hooks>(rt);
-    p.process.install_hooks(*rt.frame.hooks);
+    p.process.start_event_sources(*rt.frame.hooks);
     rt.frame.hooks_installed = true;
     register_sound_steps(rt.frame);
     for (auto& step : rt.frame.startup_list) stop_for_memory(rt, step(rt));

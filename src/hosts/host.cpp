@@ -1,8 +1,46 @@
 #include "hosts/host.hpp"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <system_error>
 
+#include "platform/write_all.hpp"
+
 namespace kax {
+
+namespace {
+
+constexpr int exit_status_start_failure = 1;
+
+bool is_open(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
+}
+
+// The lowest free descriptor is the closed stream itself: lower ones are open by now.
+bool occupy_with_null(int fd) {
+    const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null == fd) return true;
+    if (null >= 0) {
+        ::close(null);
+        errno = EBADF;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<int> prepare_process() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (is_open(fd) || occupy_with_null(fd)) continue;
+        write_failure_line("cannot start: /dev/null", errno);
+        return exit_status_start_failure;
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+    return std::nullopt;
+}
 
 Host::Host() : tone_([this] { waiter_.notify(); }) {}
 
@@ -23,11 +61,11 @@ void Host::disconnect() {
     events_ = nullptr;
 }
 
-void Host::install_hooks(CoreEvents& events) {
+void Host::start_event_sources(CoreEvents& events) {
     if (hooked_) return;
     connect(events);
     try {
-        backend_->install_hooks(events);
+        backend_->start_event_sources(events);
     } catch (const std::system_error&) {
         disconnect();  // not started: the core reports it
         throw;
@@ -35,9 +73,9 @@ void Host::install_hooks(CoreEvents& events) {
     hooked_ = true;
 }
 
-void Host::remove_hooks() {
+void Host::stop_event_sources() {
     if (!hooked_) return;
-    backend_->remove_hooks();
+    backend_->stop_event_sources();
     disconnect();
     hooked_ = false;
 }

@@ -15,6 +15,15 @@
 
 namespace kax {
 
+// What both programs make of the process first thing, before anything is opened:
+// - a closed standard stream is opened on /dev/null, so that no descriptor the program makes
+//   later (the terminal, a pipe) lands on it and is taken for that stream: a closed standard
+//   input or output counts as redirected to nothing;
+// - SIGPIPE is ignored: a write to a pipe whose reader has gone is a plain refusal.
+// When /dev/null cannot be had, one line went to standard error and the program ends with
+// the status returned.
+std::optional<int> prepare_process();
+
 class Host final : public KeyRoute, Process {
   public:
     Host();
@@ -39,8 +48,8 @@ class Host final : public KeyRoute, Process {
     void wake() override { waiter_.notify(); }
 
     // The back end's event sources stopped, then the host's: nothing reaches the core after.
-    // The program's host calls it before the back end goes.
-    void stop_event_sources() { remove_hooks(); }
+    // The core calls it as it ends; the program's host once more before the back end goes.
+    void stop_event_sources() override;
 
     // The program's exit status, to be called once the back end has given everything back:
     // status_after_output() of the streams.
@@ -51,11 +60,11 @@ class Host final : public KeyRoute, Process {
     PosixStreams& streams() { return streams_; }
 
   private:
-    // Process: the back end's, with connect() before its hooks and disconnect() after.
+    // Process: the back end's, with connect() before its event sources start and
+    // disconnect() after they stop.
     void take_over() override { backend_->take_over(); }
     void hand_back() override { backend_->hand_back(); }
-    void install_hooks(CoreEvents& events) override;
-    void remove_hooks() override;
+    void start_event_sources(CoreEvents& events) override;
     MemoryAnswer request_memory(std::size_t bytes) override {
         return backend_->request_memory(bytes);
     }

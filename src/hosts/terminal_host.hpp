@@ -15,8 +15,9 @@ class TerminalHost {
     TerminalHost(const TerminalHost&) = delete;
     TerminalHost& operator=(const TerminalHost&) = delete;
 
-    // A terminal that cannot draw the game's screen (TERM=dumb) is refused: one line went
-    // to standard error, nothing was taken over, and the program ends with this status.
+    // The terminal back end's refusal to start (TERM=dumb, no room for its descriptors): one
+    // line went to standard error, nothing was taken over, and the program ends with this
+    // status.
     std::optional<int> refusal() const { return terminal_.refusal(); }
 
     Platform& platform() { return platform_; }

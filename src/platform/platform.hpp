@@ -125,11 +125,11 @@ class Process {
     virtual void take_over() = 0;
     // Gives back what take_over took, as it was found: the break-check setting restored.
     virtual void hand_back() = 0;
-    // Starts the event sources and routes them to the core; remove() stops them and
-    // joins their threads. A thread that cannot be started throws std::system_error, as
-    // std::thread does, and nothing is left started.
-    virtual void install_hooks(CoreEvents& events) = 0;
-    virtual void remove_hooks() = 0;
+    // Starts the event sources (keyboard, clocks) and routes them to the core's hooks;
+    // stop_event_sources() stops them and joins their threads. A thread that cannot be
+    // started throws std::system_error, as std::thread does, and nothing is left started.
+    virtual void start_event_sources(CoreEvents& events) = 0;
+    virtual void stop_event_sources() = 0;
     // A memory request of the start-up list.
     virtual MemoryAnswer request_memory(std::size_t bytes) = 0;
     // The program ends on a run-time error report (this line of it) that no closing pause

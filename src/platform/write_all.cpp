@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 namespace kax {
 
@@ -18,6 +20,16 @@ int write_all(int fd, std::span<const uint8_t> bytes) {
         done += static_cast<std::size_t>(n);
     }
     return 0;
+}
+
+void write_failure_line(std::string_view what, int error) {
+    std::string line = program_invocation_short_name;
+    line += ": ";
+    line += what;
+    line += ": ";
+    line += std::strerror(error);
+    line += '\n';
+    write_all(STDERR_FILENO, line);
 }
 
 }  // namespace kax

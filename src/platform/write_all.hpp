@@ -14,4 +14,8 @@ inline int write_all(int fd, std::string_view text) {
     return write_all(fd, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
+// One line on standard error: the program's name, what failed and the system's reason for
+// the errno ("kax: standard output: No space left on device").
+void write_failure_line(std::string_view what, int error);
+
 }  // namespace kax

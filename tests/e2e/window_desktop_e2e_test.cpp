@@ -277,7 +277,7 @@ TEST(WindowOnADesktop, ARefusedThreadIsOutOfMemory) {
     for (int refused = 1; refused <= 3; ++refused) {
         WindowRun run(x, {.environment = {"SDL_AUDIODRIVER=dummy",
                                           "KAX_REFUSE_THREAD=" + std::to_string(refused)},
-                          .preload = KAX_REFUSE_THREADS_LIBRARY});
+                          .preload = KAX_REFUSALS_LIBRARY});
         const std::optional<int> status = run.wait_exit();
         EXPECT_EQ(status, 1) << "thread " << refused << ": " << run.errors();
         EXPECT_TRUE(run.errors().starts_with("kax-window: Out of memory"))

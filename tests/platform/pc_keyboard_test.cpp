@@ -148,7 +148,7 @@ struct Recorder final : CoreEvents {
 std::vector<KeyOutput> tapped(uint8_t byte) {
     SimPlatform sim;
     Recorder recorder;
-    sim.platform().process.install_hooks(recorder);
+    sim.platform().process.start_event_sources(recorder);
     sim.tap_char(0, byte);
     sim.platform().waiter.sleep_ticks(1);
     return recorder.keys;

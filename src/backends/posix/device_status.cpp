@@ -36,11 +36,12 @@ DeviceStatus printer_status_for_errno(int error) {
         // The parallel port driver reports paper out this way.
         case ENOSPC:
             return DeviceStatus::out_of_paper;
-        // No such device, or nothing answering on the port.
+        // No such device, nothing answering on the port, or no byte taken in time.
         case ENOENT:
         case ENXIO:
         case ENODEV:
         case EBUSY:
+        case ETIMEDOUT:
             return DeviceStatus::not_ready;
         default:
             return DeviceStatus::refused;

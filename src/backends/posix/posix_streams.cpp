@@ -1,12 +1,9 @@
 #include "backends/posix/posix_streams.hpp"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <string>
 #include <utility>
 
 #include "backends/posix/device_status.hpp"
@@ -38,7 +35,6 @@ bool counts_as_console(ConsoleRule rule, int fd) {
 }  // namespace
 
 PosixStreams::PosixStreams() {
-    ::signal(SIGPIPE, SIG_IGN);
     output_.reserve(output_buffer_bytes);
 }
 
@@ -101,13 +97,7 @@ DeviceStatus PosixStreams::write_now(std::span<const uint8_t> bytes) {
 int status_after_output(const PosixStreams& streams, int program_status) {
     const int error = streams.output_error();
     if (error == 0) return program_status;
-    if (error != EPIPE) {
-        std::string line = program_invocation_short_name;
-        line += ": standard output: ";
-        line += std::strerror(error);
-        line += '\n';
-        write_all(STDERR_FILENO, line);
-    }
+    if (error != EPIPE) write_failure_line("standard output", error);
     return exit_status_lost_output;
 }
 

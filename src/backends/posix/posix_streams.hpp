@@ -18,10 +18,10 @@ enum class ConsoleRule : uint8_t {
 };
 
 // Output is gathered and written in large pieces: a write per byte made a long redirected
-// run spend its time in the system.
+// run spend its time in the system. A write to a pipe whose reader has gone is a plain
+// refusal once the program ignores SIGPIPE, as its start-up does.
 class PosixStreams final : public Streams {
   public:
-    // Ignores SIGPIPE: a write to a pipe whose reader has gone is a plain refusal.
     PosixStreams();
 
     // Set by the back end before the core starts.

@@ -184,13 +184,13 @@ DeviceStatus SimPlatform::write(std::span<const uint8_t> bytes) {
     return printer_status;
 }
 
-void SimPlatform::install_hooks(CoreEvents& events) {
+void SimPlatform::start_event_sources(CoreEvents& events) {
     if (hooks_fail) throw no_thread();
     events_ = &events;
     hooks_installed = true;
 }
 
-void SimPlatform::remove_hooks() {
+void SimPlatform::stop_event_sources() {
     events_ = nullptr;
     hooks_installed = false;
 }

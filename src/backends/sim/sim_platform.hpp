@@ -61,7 +61,7 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     DeviceStatus output_status = DeviceStatus::ok;
     DeviceStatus printer_status = DeviceStatus::ok;
     std::deque<MemoryAnswer> memory_answers;  // the next requests' answers; then granted
-    // install_hooks, or music_clock_start, throws as a thread that cannot be created does.
+    // start_event_sources, or music_clock_start, throws as a thread that cannot be created does.
     bool hooks_fail = false;
     bool music_clock_fails = false;
 
@@ -132,8 +132,8 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
         break_check_on = false;
     }
     void hand_back() override { break_check_on = true; }
-    void install_hooks(CoreEvents& events) override;
-    void remove_hooks() override;
+    void start_event_sources(CoreEvents& events) override;
+    void stop_event_sources() override;
     MemoryAnswer request_memory(std::size_t bytes) override;
 
     void schedule(uint64_t time, const KeyEvent& event, std::optional<Keystroke> stroke,

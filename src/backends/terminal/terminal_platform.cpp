@@ -23,8 +23,11 @@ namespace kax {
 
 namespace {
 
-// Terminals that answer at all answer within this time; silence means "not supported".
-constexpr int reply_timeout_ms = 300;
+// Terminals that answer at all answer within this time; silence means "not supported". Every
+// terminal answers the attributes query that ends each batch, so the wait is as long as this
+// only where none comes: a terminal drawing in software on a busy machine may take longer
+// than a third of a second, and a late answer would leave it read as a legacy keyboard.
+constexpr int reply_timeout_ms = 1000;
 constexpr std::size_t input_chunk_bytes = 4096;
 constexpr std::string_view cursor_position_query = "\x1b[6n";
 constexpr std::string_view keyboard_flags_query = "\x1b[?u";
@@ -56,25 +59,43 @@ int keep_if_ours(int fd) {
     return -1;
 }
 
-// The terminal on a standard stream, open for reading and writing.
-int open_stream_terminal(int stream) {
+// The system had no room for a descriptor: that is no answer to whether there is a terminal.
+bool out_of_room(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM;
+}
+
+// The terminal on a standard stream, open for reading and writing; -1 without one, with
+// `error` set when the system had no room for it.
+int open_stream_terminal(int stream, int& error) {
     if (::isatty(stream) != 1) return -1;
+    int fd = -1;
     if ((::fcntl(stream, F_GETFL) & O_ACCMODE) == O_RDWR) {
-        return ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
+        fd = ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
+    } else {
+        char name[PATH_MAX];
+        if (const int failed = ::ttyname_r(stream, name, sizeof name); failed != 0) {
+            if (out_of_room(failed)) error = failed;
+            return -1;
+        }
+        fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     }
-    char name[PATH_MAX];
-    if (::ttyname_r(stream, name, sizeof name) != 0) return -1;
-    return ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && out_of_room(errno)) error = errno;
+    return fd;
 }
 
 // The controlling terminal; without one (setsid, some shells' `kax &`), the terminal on
-// standard input or output.
-int open_terminal() {
+// standard input or output. -1 without any, with `error` set when the system had no room
+// for one.
+int open_terminal(int& error) {
     const int controlling = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (controlling >= 0) return keep_if_ours(controlling);
+    if (out_of_room(errno)) {
+        error = errno;
+        return -1;
+    }
     for (const int stream : {STDIN_FILENO, STDOUT_FILENO}) {
-        const int fd = keep_if_ours(open_stream_terminal(stream));
-        if (fd >= 0) return fd;
+        const int fd = keep_if_ours(open_stream_terminal(stream, error));
+        if (fd >= 0 || error != 0) return fd;
     }
     return -1;
 }
@@ -113,10 +134,17 @@ std::span<const uint8_t> as_bytes(std::string_view s) {
 
 }  // namespace
 
-TerminalPlatform::TerminalPlatform(KeyRoute& route) : tty_(open_terminal()), route_(route) {
+TerminalPlatform::TerminalPlatform(KeyRoute& route) : route_(route) {
     painter_.terminal = traits_of_environment(std::getenv("TERM"), std::getenv("TMUX") != nullptr,
                                               locale_wants_ascii());
+    int error = signals_.error();
+    if (error == 0) tty_ = open_terminal(error);
     // Refused before anything of the terminal is taken over.
+    if (error != 0) {
+        write_failure_line("cannot start", error);
+        refusal_ = exit_status_start_failure;
+        return;
+    }
     if (tty_ >= 0 && !painter_.terminal.can_draw) {
         write_all(STDERR_FILENO, as_bytes(cannot_draw_message));
         refusal_ = exit_status_start_failure;
@@ -124,7 +152,7 @@ TerminalPlatform::TerminalPlatform(KeyRoute& route) : tty_(open_terminal()), rou
 }
 
 TerminalPlatform::~TerminalPlatform() {
-    remove_hooks();
+    stop_event_sources();
     hand_back();
     if (tty_ >= 0) ::close(tty_);
 }
@@ -323,12 +351,12 @@ void TerminalPlatform::hand_back() {
 
 // --- Process: the event sources --------------------------------------------------------
 
-void TerminalPlatform::install_hooks(CoreEvents& /*events: the keys go to the route*/) {
+void TerminalPlatform::start_event_sources(CoreEvents& /*events: the keys go to the route*/) {
     if (input_.joinable()) return;
     input_ = std::thread([this] { input_loop(); });
 }
 
-void TerminalPlatform::remove_hooks() {
+void TerminalPlatform::stop_event_sources() {
     if (!input_.joinable()) return;
     signals_.wake(wake_quit);
     input_.join();

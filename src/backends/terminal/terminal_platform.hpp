@@ -27,8 +27,9 @@ class TerminalPlatform final : public Display, public Bell, public Keyboard, pub
     TerminalPlatform(const TerminalPlatform&) = delete;
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
-    // A terminal that cannot draw the game's screen (TERM=dumb) is refused: one line went
-    // to standard error, nothing was taken over, and the program ends with this status.
+    // A terminal that cannot draw the game's screen (TERM=dumb), or a system with no room for
+    // the descriptors the terminal needs, is refused: one line went to standard error,
+    // nothing was taken over, and the program ends with this status.
     std::optional<int> refusal() const { return refusal_; }
 
     // There is a terminal to show the console on; without one both streams count as
@@ -48,8 +49,8 @@ class TerminalPlatform final : public Display, public Bell, public Keyboard, pub
     void take_over() override;
     // The terminal as it was found: drawing ended, the flags popped, the settings back.
     void hand_back() override;
-    void install_hooks(CoreEvents& events) override;
-    void remove_hooks() override;
+    void start_event_sources(CoreEvents& events) override;
+    void stop_event_sources() override;
     MemoryAnswer request_memory(std::size_t) override { return MemoryAnswer::granted; }
 
     // The input thread's own state.

@@ -20,7 +20,8 @@ constexpr int exit_status_base_for_signals = 128;
 
 constexpr std::array<int, 3> ending_signals = {SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::array<int, 5> crash_signals = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
-constexpr std::array<int, 5> event_signals = {SIGINT, SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE};
+// SIGPIPE is not among them: the program ignores it from its start.
+constexpr std::array<int, 4> event_signals = {SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
 
 // The one record the handlers see; signal handlers can reach nothing but static data.
 struct SignalRecord {
@@ -133,20 +134,19 @@ void install(int sig, void (*handler)(int), int flags) {
 
 TerminalSignals::TerminalSignals() {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-        wake_read_ = fds[0];
-        wake_write_ = fds[1];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error_ = errno;  // without the pipe no handler could reach the input thread
+        return;
     }
+    wake_read_ = fds[0];
+    wake_write_ = fds[1];
     SignalRecord& s = signal_record;
     s.wake_fd = wake_write_;
     stack_t stack{};
     stack.ss_sp = s.alternate_stack.data();
     stack.ss_size = s.alternate_stack.size();
     ::sigaltstack(&stack, nullptr);
-    for (const int sig : event_signals) {
-        if (sig == SIGPIPE) continue;  // ignored by the streams
-        install(sig, on_event_signal, SA_RESTART);
-    }
+    for (const int sig : event_signals) install(sig, on_event_signal, SA_RESTART);
     for (const int sig : ending_signals) install(sig, on_ending_signal, SA_RESTART);
     for (const int sig : crash_signals)
         install(sig, on_crash_signal, SA_RESETHAND | SA_ONSTACK | SA_NODEFER);

@@ -24,11 +24,16 @@ class TerminalSignals {
     TerminalSignals(const TerminalSignals&) = delete;
     TerminalSignals& operator=(const TerminalSignals&) = delete;
 
+    // 0, or the errno of the self-pipe that could not be made (too many open files): then
+    // nothing is installed, and the program cannot start.
+    int error() const { return error_; }
+
     int wake_read() const { return wake_read_; }
     // One of the wake-up bytes, from any thread.
     void wake(char what) const;
 
   private:
+    int error_ = 0;
     int wake_read_ = -1;
     int wake_write_ = -1;  // non-blocking
 };

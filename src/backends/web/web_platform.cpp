@@ -117,7 +117,7 @@ void WebPlatform::music_clock_stop() {
     stop_music_clock(clock_);
 }
 
-void WebPlatform::remove_hooks() {
+void WebPlatform::stop_event_sources() {
     stop_music_clock(clock_);
     events_ = nullptr;
     page_set_timer(-1.0);

@@ -64,8 +64,8 @@ class WebPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     // Process: the page takes nothing over
     void take_over() override {}
     void hand_back() override {}
-    void install_hooks(CoreEvents& events) override { events_ = &events; }
-    void remove_hooks() override;
+    void start_event_sources(CoreEvents& events) override { events_ = &events; }
+    void stop_event_sources() override;
     MemoryAnswer request_memory(std::size_t) override { return MemoryAnswer::granted; }
 
     void catch_up_to(int64_t now);

@@ -49,7 +49,7 @@ WindowPlatform::WindowPlatform(const VgaFont& font, SdlVideo& video, WindowSigna
 
 WindowPlatform::~WindowPlatform() {
     if (story_.joinable()) story_.join();
-    remove_hooks();
+    stop_event_sources();
 }
 
 // --- The story's side ---------------------------------------------------------------------
@@ -82,7 +82,7 @@ void WindowPlatform::music_clock_start() {
     tone_.music_clock_start();
 }
 
-void WindowPlatform::install_hooks(CoreEvents& events) {
+void WindowPlatform::start_event_sources(CoreEvents& events) {
     if (story_in_loop_) {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
                                 "no thread for the story beside the window's events");
@@ -98,7 +98,7 @@ void WindowPlatform::install_hooks(CoreEvents& events) {
 }
 
 // Once it returns, nothing reaches the core: a delivery holds the mutex throughout.
-void WindowPlatform::remove_hooks() {
+void WindowPlatform::stop_event_sources() {
     signals_.stop();
     std::lock_guard lock(mutex_);
     events_ = nullptr;
@@ -346,8 +346,10 @@ std::optional<Clock::time_point> WindowPlatform::next_deadline() const {
     const auto sooner = [&deadline](Clock::time_point t) {
         if (!deadline || t < *deadline) deadline = t;
     };
-    if (retry_at_) sooner(*retry_at_);
     if (visible_) {
+        // A draw to retry counts only while the window shows: hidden, nothing is drawn, and
+        // a retry time gone by would wake the loop at once, again and again.
+        if (retry_at_) sooner(*retry_at_);
         if (const std::optional<int64_t> blink =
                 next_blink_change(shown_, blink_time(Clock::now()))) {
             sooner(blink_origin_ + std::chrono::microseconds(*blink));

@@ -63,8 +63,8 @@ class WindowPlatform final : public Display,
     // Process: a window takes nothing over; the break check is SIGINT, heard from the hooks on
     void take_over() override {}
     void hand_back() override {}
-    void install_hooks(CoreEvents& events) override;
-    void remove_hooks() override;
+    void start_event_sources(CoreEvents& events) override;
+    void stop_event_sources() override;
     MemoryAnswer request_memory(std::size_t) override { return MemoryAnswer::granted; }
     // The window closes with the program: the report's line goes to standard error too.
     void keep_report(std::string_view line) override;

@@ -1,14 +1,21 @@
 // Device statuses of the posix streams and printer.
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "backends/posix/device_status.hpp"
 #include "backends/posix/posix_printer.hpp"
@@ -33,6 +40,7 @@ TEST(DeviceStatus, PrinterErrnoAndStatusLines) {
     EXPECT_EQ(printer_status_for_errno(EACCES), DeviceStatus::write_protected);
     EXPECT_EQ(printer_status_for_errno(ENOSPC), DeviceStatus::out_of_paper);
     EXPECT_EQ(printer_status_for_errno(ENODEV), DeviceStatus::not_ready);
+    EXPECT_EQ(printer_status_for_errno(ETIMEDOUT), DeviceStatus::not_ready);
     EXPECT_EQ(printer_status_for_errno(EINVAL), DeviceStatus::refused);
     const int ready = LP_PSELECD | LP_PERRORP;
     EXPECT_EQ(printer_status_for_lp_bits(ready), DeviceStatus::ok);
@@ -59,8 +67,62 @@ TEST(PosixPrinter, NoDeviceIsNotReadyAndTheFirstThatExistsIsUsed) {
     ::unlink(path);
 }
 
+// A printer that answers nothing never holds the program: a FIFO at the printer's path with
+// no reader is not ready at once, one whose reader takes nothing is not ready after the
+// time-out, and one that takes its bytes slowly gets them all.
+TEST(PosixPrinter, APrinterThatTakesNoBytesIsNotReadyWithinItsTimeOut) {
+    constexpr auto time_out = std::chrono::milliseconds(100);
+    const std::vector<uint8_t> bytes(3 * 4096, 'x');  // three times the pipe's room
+    char folder[] = "/tmp/kax_printer_fifo_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/lp0";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const auto write_timed = [&](std::chrono::milliseconds& took) {
+        PosixPrinter printer({path}, time_out);
+        const auto start = std::chrono::steady_clock::now();
+        const DeviceStatus status = printer.write(bytes);
+        took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        return status;
+    };
+    std::chrono::milliseconds took{};
+
+    EXPECT_EQ(write_timed(took), DeviceStatus::not_ready) << "no reader";
+    EXPECT_LT(took, time_out);
+
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+    EXPECT_EQ(write_timed(took), DeviceStatus::not_ready) << "a reader that reads nothing";
+    EXPECT_GE(took, time_out);
+
+    // A page of the pipe at a time, each well within the time-out.
+    std::atomic<bool> written{false};
+    std::size_t taken = 0;
+    std::thread slow_reader([&] {
+        char page[4096];
+        for (;;) {
+            std::this_thread::sleep_for(time_out / 4);
+            const ssize_t n = ::read(reader, page, sizeof page);
+            if (n > 0) {
+                taken += static_cast<std::size_t>(n);
+            } else if (written) {
+                return;
+            }
+        }
+    });
+    EXPECT_EQ(write_timed(took), DeviceStatus::ok) << "a reader that takes a little at a time";
+    written = true;
+    slow_reader.join();
+    EXPECT_EQ(taken, 4096 + bytes.size());  // what the stalled write left, then all of these
+    ::close(reader);
+    ::unlink(path.c_str());
+    ::rmdir(folder);
+}
+
 TEST(PosixStreams, AWriteToAPipeWithNoReaderIsAPlainRefusal) {
-    PosixStreams streams;  // ignores SIGPIPE
+    ::signal(SIGPIPE, SIG_IGN);  // as the programs' start-up does
+    PosixStreams streams;
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     ::close(fds[0]);
