@@ -139,10 +139,14 @@ function changesAt(page, x, y, w, ms) {
   }), x, y, w, ms);
 }
 
+// The typical time between two changes: the median, so that one frame the browser drew late
+// (or a redraw of the page's own between two phases) does not move it.
 function assertPeriod(times, period, what) {
   assert.ok(times.length >= 4, what + ': ' + times.length + ' changes');
-  const mean = (times[times.length - 1] - times[0]) / (times.length - 1);
-  assert.ok(Math.abs(mean - period) < period * 0.1, what + ': a change every ' + mean.toFixed(1) + ' ms, not ' + period.toFixed(1));
+  const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
+  const median = gaps[Math.floor(gaps.length / 2)];
+  assert.ok(Math.abs(median - period) < period * 0.1,
+    what + ': a change every ' + median.toFixed(1) + ' ms, not ' + period.toFixed(1) + ' (gaps ' + gaps.map((g) => g.toFixed(1)).join(' ') + ')');
 }
 
 // A recorder on the page's audio output: each stretch of sound, its first sample's frame,
