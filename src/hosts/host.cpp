@@ -61,8 +61,10 @@ void Host::disconnect() {
     events_ = nullptr;
 }
 
+// Started while the events are connected: connect() comes first, and a failed start
+// disconnects again.
 void Host::start_event_sources(CoreEvents& events) {
-    if (hooked_) return;
+    if (events_.load() != nullptr) return;
     connect(events);
     try {
         backend_->start_event_sources(events);
@@ -70,14 +72,12 @@ void Host::start_event_sources(CoreEvents& events) {
         disconnect();  // not started: the core reports it
         throw;
     }
-    hooked_ = true;
 }
 
 void Host::stop_event_sources() {
-    if (!hooked_) return;
+    if (events_.load() == nullptr) return;
     backend_->stop_event_sources();
     disconnect();
-    hooked_ = false;
 }
 
 int Host::exit_status(int program_status) const {

@@ -76,7 +76,6 @@ class Host final : public KeyRoute, Process {
     PosixPrinter printer_;
     std::atomic<CoreEvents*> events_{nullptr};
     Process* backend_ = nullptr;  // set by platform()
-    bool hooked_ = false;
 };
 
 }  // namespace kax
