@@ -89,12 +89,12 @@
     audio = null;  // no sound; the game plays the same
   }
   kax.audio = { context: audio, output };
-  // The output frame at which the page's clock reads a time (microseconds), plus the lead.
+  // The frame of the audio graph's clock at which the page's clock reads a time
+  // (microseconds), plus the lead. The graph's clock, not the output's: what is placed
+  // there is at least the lead ahead of what the graph renders now, however late the
+  // output plays it.
   function frameAt(time) {
-    const stamp = audio.getOutputTimestamp ? audio.getOutputTimestamp() : {};
-    const contextTime = stamp.contextTime ?? audio.currentTime;
-    const performanceTime = stamp.performanceTime || performance.now();
-    return Math.round((contextTime + (time / 1000 - performanceTime) / 1000 + scheduleAhead) * audio.sampleRate);
+    return Math.round((audio.currentTime + (time / 1000 - performance.now()) / 1000 + scheduleAhead) * audio.sampleRate);
   }
   function square(hz) {
     let buffer = squares.get(hz);

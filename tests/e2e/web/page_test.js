@@ -116,6 +116,11 @@ async function shows(page, step) {
       while (shown[at] === step.code[at]) at++;
       throw new Error(e.message + ': it differs from character ' + at + ': ' + shown.slice(0, 40) + ' ... ' + shown.slice(at, at + 20) + ', not ' + step.code.slice(at, at + 20));
     });
+}
+
+// Comparing the canvas holds the page's thread for a while: it is done after what a step
+// hears or times, never while the jingle's tones are being placed.
+async function canvasShows(page, step) {
   if (!step.shot) return;
   let differs = null;
   await until('the canvas of ' + step.name, async () => !(differs = await canvasDiffers(page, step.shots)), 3000)
@@ -208,6 +213,7 @@ async function play(page, keys, expected, during = {}) {
     const step = expected.steps[i];
     await shows(page, step);
     if (during[step.name]) await during[step.name]();
+    await canvasShows(page, step);
     for (const k of expected.keys[i]) {
       if (k.verb === 'blur') await during.blur(); else await keys.line(k);
     }
