@@ -270,12 +270,17 @@ WindowRun::~WindowRun() {
 }
 
 bool WindowRun::find_and_focus() {
+    // xdotool's search gives up at the first window that goes away while it reads it (a
+    // frame the window manager makes and drops as the window maps): search again.
     std::string found;
-    const int searched =
+    const auto give_up = std::chrono::steady_clock::now() + window_deadline;
+    while (found.empty() && std::chrono::steady_clock::now() < give_up) {
         run_to_end({"timeout", std::to_string(window_deadline.count()), "xdotool", "search",
                     "--sync", "--onlyvisible", "--pid", std::to_string(pid_)},
                    x_.display(), &found);
-    if (searched != 0 || found.empty()) return false;
+        if (found.empty()) std::this_thread::sleep_for(poll_interval);
+    }
+    if (found.empty()) return false;
     window_ = std::stoul(found);
     // The focus can be refused while the window is still being mapped: try again.
     for (int attempt = 0; attempt < focus_attempts; ++attempt) {
