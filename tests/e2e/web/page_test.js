@@ -84,15 +84,27 @@ async function until(what, test, ms = 15000) {
   }
 }
 
+// The pictures the steps may show, handed to the page once, before the game starts: a
+// comparison then costs the page one read of its canvas.
+async function givePictures(page, expected) {
+  for (const file of expected.steps.flatMap((step) => step.shots)) {
+    await page.evaluate((name, b64) => {
+      const text = atob(b64), bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+      (window.kaxPictures = window.kaxPictures || {})[name] = bytes;
+    }, file, fs.readFileSync(file).toString('base64'));
+  }
+}
+
 // Whether the canvas shows one of the pictures; the differing pixels of the nearest if not.
-async function canvasDiffers(page, files) {
-  let best = null;
-  for (const file of files) {
-    const expected = fs.readFileSync(file).toString('base64');
-    const d = await page.evaluate((b64) => {
-      const c = document.getElementById('screen');
-      const got = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-      const want = Uint8Array.from(atob(b64), (ch) => ch.charCodeAt(0));
+// The canvas is read once for all of them, so that a blink cannot fall between two.
+function canvasDiffers(page, files) {
+  return page.evaluate((names) => {
+    const c = document.getElementById('screen');
+    const got = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let best = null;
+    for (const name of names) {
+      const want = window.kaxPictures[name];
       if (got.length !== want.length) return { count: -1, first: c.width + 'x' + c.height };
       let count = 0, first = null;
       for (let i = 0; i < got.length; i += 4) {
@@ -100,12 +112,11 @@ async function canvasDiffers(page, files) {
           if (!count++) first = [(i / 4) % c.width, Math.floor(i / 4 / c.width)];
         }
       }
-      return { count, first };
-    }, expected);
-    if (d.count === 0) return null;
-    if (!best || d.count < best.count) best = d;
-  }
-  return best;
+      if (count === 0) return null;
+      if (!best || count < best.count) best = { count, first };
+    }
+    return best;
+  }, files);
 }
 
 async function shows(page, step) {
@@ -118,8 +129,8 @@ async function shows(page, step) {
     });
 }
 
-// Comparing the canvas holds the page's thread for a while: it is done after what a step
-// hears or times, never while the jingle's tones are being placed.
+// Reading the canvas holds the page's thread a moment: it is done after what a step hears or
+// times, never while the jingle's tones are being placed.
 async function canvasShows(page, step) {
   if (!step.shot) return;
   let differs = null;
@@ -245,6 +256,8 @@ async function main() {
     await page.goto(server.address);
     await until('the start screen', () => page.evaluate(() => kax.state === 'start'));
     await page.evaluate(() => { window.notReloaded = true; });
+    await givePictures(page, game);
+    await givePictures(page, breaking);
     // The start screen's "Press a key" line blinks at the characters' rate.
     assertPeriod(await changesAt(page, 0, 300, width, 1600), characterPhase, 'blinking characters');
 
