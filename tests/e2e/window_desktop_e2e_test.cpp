@@ -200,6 +200,29 @@ TEST(WindowOnADesktop, ThePointerHidesWhileTyping) {
     EXPECT_TRUE(wait_until([&] { return run.pointer_shows(); }, window_deadline));
 }
 
+// The desktop's own events (the pointer over the window and out of it) wake the window
+// for their own handling and no more: at the title, which waits with nothing blinking.
+TEST(WindowOnADesktop, TheDesktopsEventsWakeTheWindowOnlyForThemselves) {
+    Xvfb x(full_hd(true));
+    ASSERT_TRUE(x.running());
+    WindowRun run(x, {.environment = silent});
+    ASSERT_TRUE(run.find_and_focus()) << run.errors();
+    // Past the jingle, and long enough for the sound device to close after it.
+    std::this_thread::sleep_for(title_waits_after + std::chrono::milliseconds(1500));
+    const std::string game = std::to_string(run.window());
+    const long before = run.context_switches();
+    constexpr int moves = 10;
+    for (int step = 0; step < moves; ++step) {
+        ASSERT_TRUE(run.xdotool({"mousemove", "--window", game, std::to_string(100 + 40 * step),
+                                 std::to_string(100 + 20 * step)}));
+    }
+    ASSERT_TRUE(run.xdotool({"mousemove", "0", "0"}));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // About two a move, the way in and out included; an event that woke it for another
+    // would soon make hundreds.
+    EXPECT_LE(run.context_switches() - before, 3 * (moves + 1));
+}
+
 // Minimised, the window draws nothing (the cursor blinks at the answer line); restored, it
 // shows the picture at once.
 TEST(WindowOnADesktop, AMinimisedWindowDrawsNothing) {

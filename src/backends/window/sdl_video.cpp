@@ -129,6 +129,16 @@ SDL_Rect sdl_rect(PixelRect r) {
     return {r.x, r.y, r.width, r.height};
 }
 
+// Of the window system's own events only a grab of the keyboard is wanted; the rest are
+// dropped before they are queued. SDL wakes its waiting loop for each event queued while it
+// waits by sending itself a message through the X server, and that message comes back as
+// another such event: kept, they would wake the loop thousands of times a second, for
+// seconds on a busy machine.
+int keep_event(void*, SDL_Event* event) {
+    if (event->type != SDL_SYSWMEVENT) return 1;
+    return event->syswm.msg != nullptr && keyboard_grabbed_away(*event->syswm.msg) ? 1 : 0;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlVideo> SdlVideo::open(std::string& error) {
@@ -143,6 +153,7 @@ std::unique_ptr<SdlVideo> SdlVideo::open(std::string& error) {
     if (!v->make_window(error)) return nullptr;
     SDL_StartTextInput();
     // The window system's own events too: a grab of the keyboard is told only there.
+    SDL_SetEventFilter(keep_event, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return v;
 }
