@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "e2e/audio_capture.hpp"
 #include "e2e/detached_run.hpp"
@@ -104,21 +105,34 @@ TEST(WindowEndToEnd, TheBellIsOneBeepOnTheToneDevice) {
     expect_shows(run, pictures.answer_line, "the answer line");
     // Up at the answer line is refused with the bell: twice, the second while the first sounds.
     ASSERT_TRUE(run.xdotool({"key", "Up", "Up"}));
+    // The device closes after a second without a sound, and the disk driver starts its file
+    // again when the bell opens it: on a slow run the jingle is no longer in the file.
+    const double bell_hz = 1'193'180.0 / 1491;
+    const auto tones = [&] {
+        std::vector<capture::Segment> found;
+        for (const capture::Segment& s : capture::segments(capture::read_samples(audio))) {
+            if (s.tone) found.push_back(s);
+        }
+        return found;
+    };
     const auto bell_heard = [&] {
         const std::vector<capture::Segment> s = capture::segments(capture::read_samples(audio));
-        return s.size() >= 6 && !s.back().tone && s.back().length > capture::sample_rate / 2;
+        const std::vector<capture::Segment> t = tones();
+        return !t.empty() && std::abs(t.back().hz - bell_hz) < 2.0 && !s.back().tone &&
+               s.back().length > capture::sample_rate / 2;
     };
     EXPECT_TRUE(wait_until(bell_heard, std::chrono::seconds(5)));
     run.press_close_button();
     EXPECT_EQ(run.wait_exit(), 0) << run.errors();
-    std::vector<capture::Segment> tones;
-    for (const capture::Segment& s : capture::segments(capture::read_samples(audio))) {
-        if (s.tone) tones.push_back(s);
-    }
-    ASSERT_EQ(tones.size(), 3u) << "the jingle's two notes and one bell";
-    EXPECT_NEAR(tones[2].hz, 1'193'180.0 / 1491, 2.0);
+    const std::vector<capture::Segment> heard = tones();
+    ASSERT_FALSE(heard.empty());
+    const std::size_t bells = std::count_if(
+        heard.begin(), heard.end(), [&](const auto& t) { return std::abs(t.hz - bell_hz) < 2.0; });
+    EXPECT_EQ(bells, 1u) << "one bell, the last sound";
+    EXPECT_TRUE(heard.size() == 1 || heard.size() == 3) << "the jingle's two notes, if kept";
+    EXPECT_NEAR(heard.back().hz, bell_hz, 2.0);
     // Timed by the wall clock in the window's loop: a quarter second give or take a buffer.
-    EXPECT_NEAR(static_cast<double>(tones[2].length), capture::sample_rate / 4,
+    EXPECT_NEAR(static_cast<double>(heard.back().length), capture::sample_rate / 4,
                 capture::sample_rate / 20);
     ::unlink(audio.c_str());
 }
