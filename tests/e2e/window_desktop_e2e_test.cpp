@@ -207,8 +207,8 @@ TEST(WindowOnADesktop, TheDesktopsEventsWakeTheWindowOnlyForThemselves) {
     ASSERT_TRUE(x.running());
     WindowRun run(x, {.environment = silent});
     ASSERT_TRUE(run.find_and_focus()) << run.errors();
-    // Past the jingle, and long enough for the sound device to close after it.
-    std::this_thread::sleep_for(title_waits_after + std::chrono::milliseconds(1500));
+    // Past the jingle, and the sound device closed after it.
+    ASSERT_TRUE(run.wait_asleep(std::chrono::milliseconds(300)));
     const std::string game = std::to_string(run.window());
     const long before = run.context_switches();
     constexpr int moves = 10;

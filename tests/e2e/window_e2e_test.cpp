@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "e2e/audio_capture.hpp"
 #include "e2e/detached_run.hpp"
@@ -108,23 +109,23 @@ TEST(WindowEndToEnd, TheBellIsOneBeepOnTheToneDevice) {
     // The device closes after a second without a sound, and the disk driver starts its file
     // again when the bell opens it: on a slow run the jingle is no longer in the file.
     const double bell_hz = 1'193'180.0 / 1491;
-    const auto tones = [&] {
+    const auto tones_of = [](const std::vector<capture::Segment>& segments) {
         std::vector<capture::Segment> found;
-        for (const capture::Segment& s : capture::segments(capture::read_samples(audio))) {
-            if (s.tone) found.push_back(s);
-        }
+        std::copy_if(segments.begin(), segments.end(), std::back_inserter(found),
+                     [](const capture::Segment& s) { return s.tone; });
         return found;
     };
     const auto bell_heard = [&] {
         const std::vector<capture::Segment> s = capture::segments(capture::read_samples(audio));
-        const std::vector<capture::Segment> t = tones();
+        const std::vector<capture::Segment> t = tones_of(s);
         return !t.empty() && std::abs(t.back().hz - bell_hz) < 2.0 && !s.back().tone &&
                s.back().length > capture::sample_rate / 2;
     };
     EXPECT_TRUE(wait_until(bell_heard, std::chrono::seconds(5)));
     run.press_close_button();
     EXPECT_EQ(run.wait_exit(), 0) << run.errors();
-    const std::vector<capture::Segment> heard = tones();
+    const std::vector<capture::Segment> heard =
+        tones_of(capture::segments(capture::read_samples(audio)));
     ASSERT_FALSE(heard.empty());
     const std::size_t bells = std::count_if(
         heard.begin(), heard.end(), [&](const auto& t) { return std::abs(t.hz - bell_hz) < 2.0; });

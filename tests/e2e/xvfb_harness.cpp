@@ -397,6 +397,21 @@ long WindowRun::context_switches() const {
     return total;
 }
 
+bool WindowRun::wait_asleep(std::chrono::milliseconds quiet) const {
+    long seen = context_switches();
+    auto seen_since = std::chrono::steady_clock::now();
+    return wait_until(
+        [&] {
+            const long now = context_switches();
+            if (now != seen) {
+                seen = now;
+                seen_since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - seen_since >= quiet;
+        },
+        window_deadline);
+}
+
 bool wait_until(const std::function<bool()>& holds, std::chrono::milliseconds within) {
     const auto deadline = std::chrono::steady_clock::now() + within;
     do {

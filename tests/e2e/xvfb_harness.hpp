@@ -109,6 +109,9 @@ class WindowRun {
     bool pointer_shows() const;
     // The program's context switches so far, of all its threads: its wake-ups.
     long context_switches() const;
+    // Waits until the program has not woken for `quiet` (the sound device closed, nothing
+    // blinking).
+    bool wait_asleep(std::chrono::milliseconds quiet) const;
     // Waits until the window's pixels satisfy the test.
     bool wait_for_image(const std::function<bool(const Image&)>& shows,
                         std::chrono::milliseconds within = window_deadline) const;
