@@ -73,9 +73,9 @@ bool AudioDevice::ready(std::unique_lock<std::mutex>& lock) {
 void AudioDevice::set_events(CoreEvents* events) {
     events_.store(events);
     if (events != nullptr) return;
-    // A callback that saw the events before they went finishes with them first; it does not
-    // wait for anything.
-    while (in_callback_.load()) std::this_thread::yield();
+    // A callback that saw the events before they went finishes with them first. It may wait
+    // on the tune player's lock, so this sleeps until the callback says it has ended.
+    while (in_callback_.load()) in_callback_.wait(true);
 }
 
 // --- The keeper ---------------------------------------------------------------------------
@@ -230,6 +230,7 @@ void AudioDevice::render(int16_t* out, std::size_t samples) {
     }
     if (ticked && events != nullptr) wake_();
     in_callback_.store(false);
+    in_callback_.notify_all();
     // A second without a tone or a clock: the keeper closes the device.
     const bool idle = !device_clock_on.load() && !thread_clock_on.load() && tone_hz.load() == 0.0;
     idle_samples_ = idle ? idle_samples_ + samples : 0;
