@@ -85,10 +85,6 @@ InputCharset locale_input_charset() {
     return input_charset_of(environment_locale());
 }
 
-bool locale_wants_ascii() {
-    return locale_input_charset() != InputCharset::utf8;
-}
-
 char32_t eight_bit_character(InputCharset charset, uint8_t byte) {
     switch (charset) {
         case InputCharset::latin9:

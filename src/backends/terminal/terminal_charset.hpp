@@ -35,7 +35,6 @@ InputCharset input_charset_of(std::string_view locale);
 // without one, such as sv_SE, is an 8-bit locale where it is installed so), or where it is not
 // installed, what its name says.
 InputCharset locale_input_charset();
-bool locale_wants_ascii();
 
 // The character a byte above 0x7F stands for in an 8-bit charset; 0 for none.
 char32_t eight_bit_character(InputCharset charset, uint8_t byte);

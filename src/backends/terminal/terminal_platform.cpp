@@ -134,9 +134,11 @@ std::span<const uint8_t> as_bytes(std::string_view s) {
 
 }  // namespace
 
-TerminalPlatform::TerminalPlatform(KeyRoute& route) : route_(route) {
+TerminalPlatform::TerminalPlatform(KeyRoute& route)
+    : input_charset_(locale_input_charset()), route_(route) {
+    // A terminal of an 8-bit character set is sent plain ASCII.
     painter_.terminal = traits_of_environment(std::getenv("TERM"), std::getenv("TMUX") != nullptr,
-                                              locale_wants_ascii());
+                                              input_charset_ != InputCharset::utf8);
     int error = signals_.error();
     if (error == 0) tty_ = open_terminal(error);
     // Refused before anything of the terminal is taken over.
@@ -427,7 +429,7 @@ bool TerminalPlatform::read_keys(InputState& in) {
 void TerminalPlatform::input_loop() {
     InputState in;
     in.decoder.kitty = kitty_pushed_;
-    in.decoder.charset = locale_input_charset();
+    in.decoder.charset = input_charset_;
     in.escape_since_us = monotonic_us();
     decode_bytes(in.decoder, as_bytes(early_input_), in.keys);
     deliver_keys(in.keys);

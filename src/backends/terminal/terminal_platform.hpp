@@ -13,6 +13,7 @@
 
 #include "backends/terminal/key_decoder.hpp"
 #include "backends/terminal/screen_painter.hpp"
+#include "backends/terminal/terminal_charset.hpp"
 #include "backends/terminal/terminal_replies.hpp"
 #include "backends/terminal/terminal_signals.hpp"
 #include "platform/key_route.hpp"
@@ -83,8 +84,9 @@ class TerminalPlatform final : public Display, public Bell, public Keyboard, pub
     std::optional<termios> found_;       // the settings found at start
     termios raw_{};
     bool raw_on_ = false;
-    std::string early_input_;    // keys typed before the input thread ran
-    bool kitty_pushed_ = false;  // our flags are on the terminal's stack
+    std::string early_input_;           // keys typed before the input thread ran
+    bool kitty_pushed_ = false;         // our flags are on the terminal's stack
+    const InputCharset input_charset_;  // the locale's, asked once
 
     std::mutex display_mutex_;  // present() and the redraws of the input thread
     ScreenPainter painter_;     // with what the terminal can do
