@@ -150,9 +150,9 @@ void drain(KeyDecoder& d, std::vector<KeyOutput>& out) {
                 const std::string_view body = rest.substr(2, csi.length);
                 // The terminal lost the keyboard (Alt+Tab away): a held modifier goes.
                 if (body == kitty_focus_out) hold_focus_lost(d.hold);
-                std::vector<PcKeyAction> actions;
-                decode_kitty_csi(d.held, body, actions);
-                for (const PcKeyAction& a : actions) emit(d, a, out);
+                if (const std::optional<PcKeyAction> a = decode_kitty_csi(d.held, body)) {
+                    emit(d, *a, out);
+                }
                 start += 2 + csi.length;
                 continue;
             }

@@ -172,10 +172,10 @@ std::optional<PcKeyAction> action_of(std::string_view body) {
 
 }  // namespace
 
-void decode_kitty_csi(ModifiersHeld& held, std::string_view body, std::vector<PcKeyAction>& out) {
-    if (body.empty()) return;
+std::optional<PcKeyAction> decode_kitty_csi(ModifiersHeld& held, std::string_view body) {
+    if (body.empty()) return std::nullopt;
     std::optional<PcKeyAction> found = action_of(body);
-    if (!found) return;
+    if (!found) return std::nullopt;
     PcKeyAction& a = *found;
     if (bool* flag = modifier_flag(held, a.key)) {
         // Ctrl and Alt as they stood before this event; the bits of a modifier key's own
@@ -189,7 +189,7 @@ void decode_kitty_csi(ModifiersHeld& held, std::string_view body, std::vector<Pc
     } else {
         follow_bits(held, a.held);
     }
-    out.push_back(std::move(a));
+    return found;
 }
 
 }  // namespace kax

@@ -3,8 +3,8 @@
 //   CSI code[:shifted[:base]] ; modifiers[:event] ; text u
 //   CSI number ; modifiers[:event] ~      CSI 1 ; modifiers[:event] {A-H P-S}
 // made into the same events and keystrokes as legacy input gives, plus the releases.
+#include <optional>
 #include <string_view>
-#include <vector>
 
 #include "backends/terminal/modifiers_held.hpp"
 #include "platform/pc_keyboard.hpp"
@@ -36,8 +36,8 @@ inline constexpr int kitty_flags_wanted = kitty_flags_needed + 4;
 // The focus reports the terminal is asked for (mode 1004): CSI I and CSI O.
 inline constexpr std::string_view kitty_focus_out = "O";
 
-// One complete CSI sequence, the bytes after "ESC [" up to and with its final byte. Appends
-// the key action it carries; replies and sequences that are no key add nothing.
-void decode_kitty_csi(ModifiersHeld& held, std::string_view body, std::vector<PcKeyAction>& out);
+// One complete CSI sequence, the bytes after "ESC [" up to and with its final byte. The key
+// action it carries; none for replies and sequences that are no key.
+std::optional<PcKeyAction> decode_kitty_csi(ModifiersHeld& held, std::string_view body);
 
 }  // namespace kax
