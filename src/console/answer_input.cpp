@@ -1,6 +1,7 @@
 #include "console/answer_input.hpp"
 
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -9,7 +10,7 @@
 #include "console/text_screen.hpp"
 #include "core/endings.hpp"
 #include "core/messages.hpp"
-#include "core/waits.hpp"
+#include "core/runtime.hpp"
 
 // Where the answer line's bytes go:
 // - Both standard streams the console: all on the screen. With the printer echo on, the

@@ -1,12 +1,10 @@
 #pragma once
 // The answer line: the "? " prompt, a one-line screen editor and the item it yields.
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "console/answer_line.hpp"
 #include "console/scan_item.hpp"
-#include "platform/keys.hpp"
 
 namespace kax {
 
