@@ -148,7 +148,7 @@ TerminalPlatform::TerminalPlatform(KeyRoute& route)
         return;
     }
     if (tty_ >= 0 && !painter_.terminal.can_draw) {
-        write_all(STDERR_FILENO, as_bytes(cannot_draw_message));
+        write_all(STDERR_FILENO, cannot_draw_message);
         refusal_ = exit_status_start_failure;
     }
 }
@@ -166,7 +166,7 @@ TerminalPlatform::~TerminalPlatform() {
 TerminalReplies TerminalPlatform::query_terminal(std::string_view queries, bool want_cursor,
                                                  std::string& input) {
     TerminalReplies replies;
-    if (write_all(tty_, as_bytes(queries)) != 0) return replies;
+    if (write_all(tty_, queries) != 0) return replies;
     std::string bytes;
     const int64_t deadline = monotonic_ms() + reply_timeout_ms;
     for (int64_t left = reply_timeout_ms; !replies.attributes && left > 0;
@@ -220,7 +220,7 @@ TerminalSize TerminalPlatform::terminal_size() const {
 
 void TerminalPlatform::write_tty(std::string_view bytes) {
     if (tty_ < 0 || tty_gone_ || bytes.empty()) return;
-    if (write_all(tty_, as_bytes(bytes)) == EIO) tty_gone_ = true;
+    if (write_all(tty_, bytes) == EIO) tty_gone_ = true;
 }
 
 void TerminalPlatform::present(const ScreenPicture& picture) {
