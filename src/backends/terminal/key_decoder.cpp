@@ -26,6 +26,11 @@ PcKeyAction named(PcKey key, int modifiers) {
     return a;
 }
 
+// The key a number before '~' (or before an urxvt final) names; none for a number no key has.
+void tilde_key(int number, int modifiers, std::optional<PcKeyAction>& key) {
+    if (const std::optional<PcKey> k = key_of_tilde(number)) key = named(*k, modifiers);
+}
+
 // s starts after "ESC [". A sequence nobody sends as a key is dropped whole.
 Parse parse_csi(std::string_view s, std::size_t& used, std::optional<PcKeyAction>& key) {
     // The Linux console sends F1-F5 as ESC [ [ A ... ESC [ [ E.
@@ -42,8 +47,7 @@ Parse parse_csi(std::string_view s, std::size_t& used, std::optional<PcKeyAction
     if (digits != std::string_view::npos && digits > 0 && s[digits] == urxvt_shift_final) {
         used = digits + 1;
         const int number = escape_number(read_escape_params(s.substr(0, digits)), 0).value_or(0);
-        if (const std::optional<PcKey> k = key_of_tilde(number))
-            key = named(*k, *urxvt_tilde_modifiers(urxvt_shift_final));
+        tilde_key(number, *urxvt_tilde_modifiers(urxvt_shift_final), key);
         return Parse::complete;
     }
     const CsiSequence csi = scan_csi(s);
@@ -56,8 +60,7 @@ Parse parse_csi(std::string_view s, std::size_t& used, std::optional<PcKeyAction
     if (const WholeSequenceKey* st = st_editing_key(csi.parameters, csi.final_byte)) {
         key = named(st->key, st->modifiers);
     } else if (csi.final_byte == '~' || urxvt_modifiers) {
-        if (const std::optional<PcKey> k = key_of_tilde(escape_number(p, 0).value_or(0)))
-            key = named(*k, urxvt_modifiers.value_or(modifiers));
+        tilde_key(escape_number(p, 0).value_or(0), urxvt_modifiers.value_or(modifiers), key);
     } else if (csi.final_byte == back_tab_final) {
         key = named(PcKey::tab, 1);
         make_back_tab(*key);
