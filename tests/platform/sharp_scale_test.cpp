@@ -113,7 +113,8 @@ TEST(SharpStretch, APictureOfItsOwnOrASurfaceAroundItGetTheSamePixels) {
         }
     }
     // Only a part: the pixels inside it as the whole has them, the rest left alone.
-    const PixelRect part = shown_part(raster_area_of(CellArea{3, 5, 4, 9}), shown);
+    const PixelRect part =
+        shown_part(plan_sharp_stretch(shown), raster_area_of(CellArea{3, 5, 4, 9}));
     std::vector<uint32_t> partly(picture.size(), untouched);
     sharp_stretch(raster, shown, partly, part);
     for (int y = 0; y < shown.height; ++y) {
