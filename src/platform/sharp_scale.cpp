@@ -117,10 +117,6 @@ void sharp_stretch(std::span<const uint32_t> raster, PixelSize shown, std::span<
                   out.data(), shown.width, rows);
 }
 
-PixelRect shown_part(PixelRect raster_part, PixelSize shown) {
-    return shown_part(plan_sharp_stretch(shown), raster_part);
-}
-
 PixelRect raster_area_of(CellArea cells) {
     if (cells.empty()) return {};
     return {(cells.first_column - 1) * cell_width, (cells.first_row - 1) * cell_height,

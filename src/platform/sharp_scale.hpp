@@ -52,7 +52,6 @@ std::size_t stretch_room(const SharpStretch& plan);
 // whole of it, or only the pixels inside `only` where that is given.
 void sharp_stretch(std::span<const uint32_t> raster, PixelSize shown, std::span<uint32_t> out,
                    std::optional<PixelRect> only = std::nullopt);
-PixelRect shown_part(PixelRect raster_part, PixelSize shown);
 
 // The raster pixels of a rectangle of cells.
 PixelRect raster_area_of(CellArea cells);

@@ -32,11 +32,9 @@ TEST(KittyKeyboardEndToEnd, WholeGamePlayedWithKeyEvents) {
 TEST(KittyKeyboardEndToEnd, CtrlCIsABreakAndModifiersAloneEndAWait) {
     PtyRun run(KAX_BINARY, kitty_terminal);
     expect_row(run, 10, rows::logo_1);
-    settle(run, jingle_foreground);
-    ASSERT_TRUE(run.wait_untimed_wait()) << run.dump();
     // Shift alone ends the title's wait at its release (it might have been the start of a
     // desktop's shortcut until then); its press makes no keystroke.
-    run.send(kitty_event(kitty_shift_code, 1 + kitty_shift_bit, kitty_press));
+    press_at_title(run, kitty_event(kitty_shift_code, 1 + kitty_shift_bit, kitty_press));
     settle(run, std::chrono::milliseconds(100));
     EXPECT_EQ(run.screen().row_text(10), shown(rows::logo_1)) << "the press alone turns no page";
     run.send(kitty_event(kitty_shift_code, 1, kitty_release));

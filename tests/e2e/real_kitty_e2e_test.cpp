@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "e2e/detached_run.hpp"
+#include "e2e/jingle_timing.hpp"
 #include "e2e/pty_harness.hpp"
 #include "story/rows.hpp"
 #include "text/cp437.hpp"
@@ -28,9 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Screen = std::vector<std::string>;  // the rows as kitty gives them, trailing spaces cut
-// The jingle's first note holds the story before the title's wait begins: its time at the
-// least, then the wait itself (a device being opened meanwhile makes no wake-up).
-constexpr auto jingle_foreground = 1200ms;
 
 // This kitty loses releases when a key goes down and up at once: one event at a time.
 constexpr auto key_gap = 80ms;

@@ -61,12 +61,7 @@ std::string capture(const std::vector<std::string>& arguments, const std::string
 }  // namespace
 
 bool wait_within(const std::function<bool()>& holds, std::chrono::milliseconds within) {
-    const auto deadline = std::chrono::steady_clock::now() + within;
-    for (;;) {
-        if (holds()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(poll_interval);
-    }
+    return wait_until(holds, within, poll_interval);
 }
 
 std::size_t pixels_where(const Image& image, const std::function<bool(uint32_t rgb)>& test) {
@@ -155,7 +150,7 @@ bool RealTerminal::wait_for_transcript(const std::string& text) const {
 
 bool RealTerminal::turn_pages(const std::function<int()>& page_shown, int last) {
     if (!wait_within([&] { return page_shown() >= 0; })) return false;
-    std::this_thread::sleep_for(title_jingle);
+    std::this_thread::sleep_for(jingle_foreground);
     const auto deadline = std::chrono::steady_clock::now() + 2 * terminal_deadline;
     for (int shown = page_shown(); shown < last; shown = std::max(shown, page_shown())) {
         if (std::chrono::steady_clock::now() > deadline) return false;

@@ -10,14 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "e2e/jingle_timing.hpp"
 #include "e2e/xvfb_harness.hpp"
 
 namespace kax::test {
 
 inline constexpr auto terminal_deadline = std::chrono::seconds(15);
-// The title shows while the jingle's first note still holds the story; only the wait that
-// follows takes a key press.
-inline constexpr auto title_jingle = std::chrono::milliseconds(1200);
 
 // Queries the shell around kax sends before and after the game; the answers end with the
 // primary device attributes'.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/jingle_timing.hpp"
 #include "e2e/pty_harness.hpp"
 #include "story/rows.hpp"
 #include "text/cp437.hpp"
@@ -43,10 +44,6 @@ inline const Page question_3 = {&shade_dark, &shade_medium, &shade_light, &empty
 inline const Page ending = {&shade_dark, &shade_medium, &shade_light,
                             &empty,      &end_text,     &game_over};
 }  // namespace pages
-
-// The title shows while the jingle's first note still holds the story; only the wait that
-// follows takes a key press.
-inline constexpr auto jingle_foreground = std::chrono::milliseconds(1200);
 
 // Waits until the rows from `first` on show the page; fails with the screen otherwise.
 inline void expect_page(PtyRun& run, int first, const Page& page) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "e2e/detached_run.hpp"
+#include "e2e/jingle_timing.hpp"
 #include "e2e/window_pictures.hpp"
 #include "e2e/xvfb_harness.hpp"
 
@@ -25,8 +26,6 @@ namespace {
 constexpr int full_hd_width = 1920;
 constexpr int full_hd_height = 1080;
 constexpr int panel_height = 30;
-// The jingle's first note has let the story on to the title's wait.
-constexpr auto title_waits_after = std::chrono::milliseconds(1200);
 
 const std::vector<std::string> silent = {"SDL_AUDIODRIVER=dummy"};
 
@@ -153,7 +152,7 @@ TEST(WindowOnADesktop, TheDesktopsOwnKeysTurnNoPage) {
     WindowRun run(x, {.environment = silent});
     ASSERT_TRUE(run.find_and_focus()) << run.errors();
     expect_shows(run, pictures.title, "the title");
-    std::this_thread::sleep_for(title_waits_after);
+    std::this_thread::sleep_for(jingle_foreground);
     const std::string game = std::to_string(run.window());
     // Alt held, Tab pressed, Alt let go while the window manager has the keyboard.
     ASSERT_TRUE(alt_tab());
@@ -286,7 +285,7 @@ TEST(WindowOnADesktop, EndingSignalsEndWith128AndTheirNumber) {
     for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
         WindowRun run(x, {.environment = silent});
         ASSERT_TRUE(run.find_and_focus()) << run.errors();
-        std::this_thread::sleep_for(title_waits_after);
+        std::this_thread::sleep_for(jingle_foreground);
         ::kill(run.pid(), sig);
         EXPECT_EQ(run.wait_exit(), 128 + sig) << strsignal(sig) << ": " << run.errors();
     }
@@ -338,11 +337,11 @@ TEST(WindowOnADesktop, LimitsEndInOneLineOrPlay) {
 // A FIFO at the font's path (in a mount namespace of the test's own): one line, status 1, at
 // once; nothing waits for a writer that never comes.
 TEST(WindowOnADesktop, AFontThatIsNoRegularFileIsRefused) {
+    const Ended probe = run_detached("unshare", {.arguments = {"-rm", "true"}});
+    if (probe.status != 0) GTEST_SKIP() << "no mount namespace here: " << probe.errors;
     const std::string fifo = temp_path("font_fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string font = "/usr/share/consolefonts/default8x16.psf.gz";
-    const Ended probe = run_detached("unshare", {.arguments = {"-rm", "true"}});
-    if (probe.status != 0) GTEST_SKIP() << "no mount namespace here: " << probe.errors;
     const Ended ended = run_detached(
         "timeout",
         {.arguments = {"10", "unshare", "-rm", "sh", "-c",

@@ -11,6 +11,7 @@
 #include "frame/frame.hpp"
 #include "platform/geometry.hpp"
 #include "platform/raster.hpp"
+#include "sharp_reference.hpp"
 
 namespace kax::test {
 
@@ -33,33 +34,13 @@ uint32_t rgb(uint32_t argb) {
 Image window_model(const std::vector<uint32_t>& raster, uint8_t border, int width, int height) {
     const PixelRect box = letterbox({width, height});
     const Prescale by = sharp_prescale({box.width, box.height});
-    const PixelSize big = prescaled_size(by);
-    const auto source = [&](int x, int y) {
-        return raster[static_cast<std::size_t>((y / by.y) * raster_width + x / by.x)];
-    };
     Image out{
         width, height,
         std::vector<uint32_t>(static_cast<std::size_t>(width * height), rgb(argb_pixel(border)))};
     for (int y = 0; y < box.height; ++y) {
-        const double sy = std::clamp((y + 0.5) * big.height / box.height - 0.5, 0.0,
-                                     static_cast<double>(big.height - 1));
-        const int y0 = static_cast<int>(sy);
-        const int y1 = std::min(y0 + 1, big.height - 1);
-        const double fy = sy - y0;
         for (int x = 0; x < box.width; ++x) {
-            const double sx = std::clamp((x + 0.5) * big.width / box.width - 0.5, 0.0,
-                                         static_cast<double>(big.width - 1));
-            const int x0 = static_cast<int>(sx);
-            const int x1 = std::min(x0 + 1, big.width - 1);
-            const double fx = sx - x0;
-            uint32_t pixel = 0;
-            for (const int shift : {16, 8, 0}) {
-                const auto c = [&](int px, int py) { return (source(px, py) >> shift) & 0xFF; };
-                const double top = c(x0, y0) * (1 - fx) + c(x1, y0) * fx;
-                const double bottom = c(x0, y1) * (1 - fx) + c(x1, y1) * fx;
-                pixel |= static_cast<uint32_t>(std::lround(top * (1 - fy) + bottom * fy)) << shift;
-            }
-            out.pixels[static_cast<std::size_t>((box.y + y) * width + box.x + x)] = pixel;
+            out.pixels[static_cast<std::size_t>((box.y + y) * width + box.x + x)] =
+                rgb(sharp_reference_pixel(raster, {box.width, box.height}, by, x, y));
         }
     }
     return out;

@@ -82,17 +82,24 @@ class Xterm {
     explicit Xterm(const Xvfb& x, std::vector<std::string> options = {},
                    std::vector<std::string> wrapper = {}, std::vector<std::string> environment = {},
                    bool redirect_output = false)
-        : folder_(temp_path("xterm_print")),
+        : print_file_(temp_path("xterm_print")),
           run_(x, launch(std::move(options), std::move(wrapper), std::move(environment),
                          redirect_output)) {}
+
+    ~Xterm() {
+        std::filesystem::remove(print_file_);
+        std::filesystem::remove(print_file_ + ".part");
+    }
+    Xterm(const Xterm&) = delete;
+    Xterm& operator=(const Xterm&) = delete;
 
     RealTerminal& run() { return run_; }
 
     Printed print() {
-        std::filesystem::remove(folder_);
+        std::filesystem::remove(print_file_);
         run_.key("F12");
-        if (!wait_within([&] { return std::filesystem::exists(folder_); })) return {};
-        last_ = read_print(read_file(folder_));
+        if (!wait_within([&] { return std::filesystem::exists(print_file_); })) return {};
+        last_ = read_print(read_file(print_file_));
         return last_;
     }
     bool wait_for(const std::function<bool(const Printed&)>& shows) {
@@ -125,8 +132,8 @@ class Xterm {
                      "-xrm",
                      "XTerm*VT100.translations: #override <Key>F12: print()",
                      "-xrm",
-                     "XTerm*printerCommand: cat > " + folder_ + ".part && mv " + folder_ +
-                         ".part " + folder_,
+                     "XTerm*printerCommand: cat > " + print_file_ + ".part && mv " + print_file_ +
+                         ".part " + print_file_,
                      "-xrm",
                      "XTerm*printAttributes: 2",
                      "-xrm",
@@ -141,14 +148,13 @@ class Xterm {
         l.environment = std::move(environment);
         return l;
     }
-    std::string folder_;
+    std::string print_file_;
     RealTerminal run_;
     Printed last_;
 };
 
-inline  // Turns the pages up to the first question's answer line.
-    void
-    to_first_answer(Xterm& xterm) {
+// Turns the pages up to the first question's answer line.
+inline void to_first_answer(Xterm& xterm) {
     // The title, the briefing, the weapons below it, the problems, the first question.
     const std::pair<std::size_t, const std::string*> pages[] = {{17, &rows::frame_bottom},
                                                                 {4, &rows::briefing},
@@ -168,7 +174,6 @@ inline  // Turns the pages up to the first question's answer line.
         return shown;
     };
     ASSERT_TRUE(xterm.run().turn_pages(page_shown, 4)) << xterm.dump();
-    xterm.print();
 }
 
 }  // namespace kax::test

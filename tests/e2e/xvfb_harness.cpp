@@ -25,7 +25,6 @@ namespace kax::test {
 
 namespace {
 
-constexpr auto poll_interval = std::chrono::milliseconds(20);
 constexpr int focus_attempts = 5;
 
 std::vector<char*> argv_of(std::vector<std::string>& arguments) {
@@ -278,14 +277,14 @@ bool WindowRun::find_and_focus() {
         run_to_end({"timeout", std::to_string(window_deadline.count()), "xdotool", "search",
                     "--sync", "--onlyvisible", "--pid", std::to_string(pid_)},
                    x_.display(), &found);
-        if (found.empty()) std::this_thread::sleep_for(poll_interval);
+        if (found.empty()) std::this_thread::sleep_for(window_poll);
     }
     if (found.empty()) return false;
     window_ = std::stoul(found);
     // The focus can be refused while the window is still being mapped: try again.
     for (int attempt = 0; attempt < focus_attempts; ++attempt) {
         if (xdotool({"windowfocus", "--sync", std::to_string(window_)})) return true;
-        std::this_thread::sleep_for(poll_interval);
+        std::this_thread::sleep_for(window_poll);
     }
     return false;
 }
@@ -412,11 +411,12 @@ bool WindowRun::wait_asleep(std::chrono::milliseconds quiet) const {
         window_deadline);
 }
 
-bool wait_until(const std::function<bool()>& holds, std::chrono::milliseconds within) {
+bool wait_until(const std::function<bool()>& holds, std::chrono::milliseconds within,
+                std::chrono::milliseconds look_every) {
     const auto deadline = std::chrono::steady_clock::now() + within;
     do {
         if (holds()) return true;
-        std::this_thread::sleep_for(poll_interval);
+        std::this_thread::sleep_for(look_every);
     } while (std::chrono::steady_clock::now() < deadline);
     return false;
 }

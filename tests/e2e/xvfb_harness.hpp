@@ -28,9 +28,13 @@ struct Image {
 // A window's pixels now.
 Image window_image(::Display* display, unsigned long window);
 
-// Waits until the condition holds, looking again every few milliseconds; false at the end
-// of the time.
-bool wait_until(const std::function<bool()>& holds, std::chrono::milliseconds within);
+// How often the window's tests look again at what they wait for.
+inline constexpr auto window_poll = std::chrono::milliseconds(20);
+
+// Waits until the condition holds, looking again every `look_every`; false at the end of
+// the time.
+bool wait_until(const std::function<bool()>& holds, std::chrono::milliseconds within,
+                std::chrono::milliseconds look_every = window_poll);
 
 struct XvfbSetup {
     int width = 1280;

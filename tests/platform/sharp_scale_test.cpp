@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <random>
 
+#include "sharp_reference.hpp"
+
 namespace kax {
 namespace {
 
@@ -24,29 +26,6 @@ std::vector<uint32_t> random_raster(unsigned seed) {
         }
     }
     return raster;
-}
-
-uint32_t reference_pixel(const std::vector<uint32_t>& raster, PixelSize shown, int x, int y) {
-    const Prescale by = sharp_prescale(shown);
-    const PixelSize big = prescaled_size(by);
-    const auto at = [&](int px, int py) {
-        return raster[static_cast<std::size_t>((py / by.y) * raster_width + px / by.x)];
-    };
-    const double sx = std::clamp((x + 0.5) * big.width / shown.width - 0.5, 0.0,
-                                 static_cast<double>(big.width - 1));
-    const double sy = std::clamp((y + 0.5) * big.height / shown.height - 0.5, 0.0,
-                                 static_cast<double>(big.height - 1));
-    const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
-    const int x1 = std::min(x0 + 1, big.width - 1), y1 = std::min(y0 + 1, big.height - 1);
-    const double fx = sx - x0, fy = sy - y0;
-    uint32_t pixel = 0xFF000000u;
-    for (const int shift : {16, 8, 0}) {
-        const auto c = [&](int px, int py) { return (at(px, py) >> shift) & 0xFF; };
-        const double top = c(x0, y0) * (1 - fx) + c(x1, y0) * fx;
-        const double bottom = c(x0, y1) * (1 - fx) + c(x1, y1) * fx;
-        pixel |= static_cast<uint32_t>(std::lround(top * (1 - fy) + bottom * fy)) << shift;
-    }
-    return pixel;
 }
 
 int channel_difference(uint32_t a, uint32_t b) {
@@ -73,12 +52,13 @@ TEST(SharpStretch, MatchesTheRenderersFilterAtEverySize) {
         const SharpStretch plan = plan_sharp_stretch(shown);
         const std::vector<uint32_t> out =
             stretched(raster, plan, {0, 0, shown.width, shown.height});
+        const Prescale by = sharp_prescale(shown);
         int worst = 0;
         for (int y = 0; y < shown.height; ++y) {
             for (int x = 0; x < shown.width; ++x) {
-                worst = std::max(
-                    worst, channel_difference(out[static_cast<std::size_t>(y * shown.width + x)],
-                                              reference_pixel(raster, shown, x, y)));
+                worst = std::max(worst, channel_difference(
+                                            out[static_cast<std::size_t>(y * shown.width + x)],
+                                            test::sharp_reference_pixel(raster, shown, by, x, y)));
             }
         }
         EXPECT_LE(worst, 2) << shown.width << "x" << shown.height;
@@ -133,7 +113,8 @@ TEST(SharpStretch, APictureOfItsOwnOrASurfaceAroundItGetTheSamePixels) {
         }
     }
     // Only a part: the pixels inside it as the whole has them, the rest left alone.
-    const PixelRect part = shown_part(raster_area_of(CellArea{3, 5, 4, 9}), shown);
+    const PixelRect part =
+        shown_part(plan_sharp_stretch(shown), raster_area_of(CellArea{3, 5, 4, 9}));
     std::vector<uint32_t> partly(picture.size(), untouched);
     sharp_stretch(raster, shown, partly, part);
     for (int y = 0; y < shown.height; ++y) {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/sharp_scale.hpp"
-
 namespace kax {
 
 void to_canvas_order(std::span<const uint32_t> argb, std::span<uint32_t> rgba) {
@@ -22,18 +20,24 @@ bool draw_canvas(CanvasFrame& frame, const ScreenPicture& picture, const VgaFont
     frame.drawn = picture;
     frame.drawn_phases = phases;
     if (cells.empty()) return false;
-    const auto pixels = static_cast<std::size_t>(size.width) * size.height;
-    frame.raster.resize(raster_pixels);
-    frame.shown.resize(pixels);
-    frame.rgba.resize(pixels);
-    rasterise_area(picture, font, phases, cells, frame.raster);
-    frame.changed = shown_part(raster_area_of(cells), size);
-    sharp_stretch(frame.raster, size, frame.shown, frame.changed);
-    for (int y = frame.changed.y; y < frame.changed.y + frame.changed.height; ++y) {
-        const auto at = static_cast<std::size_t>(y) * size.width + frame.changed.x;
-        to_canvas_order(std::span(frame.shown).subspan(at, frame.changed.width),
-                        std::span(frame.rgba).subspan(at, frame.changed.width));
+    if (!same_size) {
+        frame.plan = plan_sharp_stretch(size);
+        frame.rgba.resize(static_cast<std::size_t>(size.width) * size.height);
     }
+    frame.raster.resize(raster_pixels);
+    rasterise_area(picture, font, phases, cells, frame.raster);
+    // The stretch mixes each channel alone: the raster is put in the canvas's order first,
+    // which is fewer pixels than the canvas's.
+    const PixelRect area = raster_area_of(cells);
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        const auto row =
+            std::span(frame.raster)
+                .subspan(static_cast<std::size_t>(y) * raster_width + area.x, area.width);
+        to_canvas_order(row, row);
+    }
+    frame.changed = shown_part(frame.plan, area);
+    sharp_stretch(frame.plan, frame.raster, frame.changed, frame.rgba.data(), size.width,
+                  frame.rows);
     frame.size = size;
     return true;
 }

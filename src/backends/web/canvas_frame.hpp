@@ -10,6 +10,7 @@
 #include "platform/geometry.hpp"
 #include "platform/psf_font.hpp"
 #include "platform/raster.hpp"
+#include "platform/sharp_scale.hpp"
 
 namespace kax {
 
@@ -21,8 +22,10 @@ struct CanvasFrame {
     // What the pixels show.
     std::optional<ScreenPicture> drawn;
     BlinkPhases drawn_phases;
-    std::vector<uint32_t> raster;  // the 720x400 picture, ARGB
-    std::vector<uint32_t> shown;   // at the canvas's size, ARGB
+    std::vector<uint32_t> raster;  // the 720x400 picture, in the canvas's byte order
+
+    SharpStretch plan;           // for `size`
+    std::vector<uint32_t> rows;  // the stretch's room, kept from one draw to the next
 };
 
 // Draws the picture as it blinks at that time (microseconds from the blink's origin) at a
@@ -31,7 +34,7 @@ struct CanvasFrame {
 bool draw_canvas(CanvasFrame& frame, const ScreenPicture& picture, const VgaFont& font,
                  PixelSize size, int64_t microseconds);
 
-// The canvas's pixels of an ARGB picture of the same size.
+// The canvas's pixels of ARGB pixels, as many (they may be the same pixels).
 void to_canvas_order(std::span<const uint32_t> argb, std::span<uint32_t> rgba);
 
 }  // namespace kax

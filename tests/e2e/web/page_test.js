@@ -20,8 +20,9 @@ const width = 800, height = 600;  // the viewport: the canvas is its whole 4:3
 const sampleRate = 48000, inputClockHz = 1193180, clocksPerMusicTick = 2048;
 const cursorPhase = (8 / 70) * 1000, characterPhase = (16 / 70) * 1000;  // ms
 
-function reference(script) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kax-web-'));
+// The sim's play of a key script, in a folder of its own under `scratch`.
+function reference(script, scratch) {
+  const folder = fs.mkdtempSync(path.join(scratch, 'reference-'));
   execFileSync(args.reference, [path.join(args.scripts, script), folder, String(width), String(height)]);
   const steps = fs.readFileSync(path.join(folder, 'steps.txt'), 'utf8').trim().split('\n').map((line) => {
     const [name, shot, ...code] = line.split(' ');
@@ -239,9 +240,18 @@ async function main() {
     console.log('no page in ' + args.site + ' (make web builds it)');
     return skipped;
   }
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kax-web-'));
+  try {
+    return await playInBrowser(scratch);
+  } finally {
+    fs.rmSync(scratch, { recursive: true, force: true });
+  }
+}
+
+async function playInBrowser(scratch) {
   const puppeteer = require('puppeteer-core');
-  const game = reference('story.keys');
-  const breaking = reference('break.keys');
+  const game = reference('story.keys', scratch);
+  const breaking = reference('break.keys', scratch);
   const server = await new Promise((resolve) => serve(args.site, 0, (s, address) => resolve({ s, address })));
   const root = process.getuid && process.getuid() === 0;
   const browser = await puppeteer.launch({
