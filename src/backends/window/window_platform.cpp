@@ -65,12 +65,23 @@ void WindowPlatform::present(const ScreenPicture& picture) {
 }
 
 // A bell asked for while one sounds adds nothing. The core has waited for a tune to end.
+// Only the story's thread rings the bell. The device may take a while to open, so the tone
+// starts outside the lock, and the SDL loop draws and takes keys meanwhile; the bell that
+// ended is forgotten first, so that the loop's end of it cannot stop the new tone.
 void WindowPlatform::beep() {
-    std::lock_guard lock(mutex_);
-    const Clock::time_point now = Clock::now();
-    if (bell_ends_ && now < *bell_ends_) return;
-    bell_ends_ = now + bell_length;
+    Clock::time_point ends;
+    {
+        std::lock_guard lock(mutex_);
+        const Clock::time_point now = Clock::now();
+        if (bell_ends_ && now < *bell_ends_) return;
+        bell_ends_.reset();
+        ends = now + bell_length;
+    }
     tone_.tone_start(bell_hz);
+    {
+        std::lock_guard lock(mutex_);
+        bell_ends_ = ends;
+    }
     wake(Wake::look_again);  // the loop's deadline changed
 }
 
