@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "backends/window/x11_desktop.hpp"
-#include "platform/pc_clock.hpp"
 #include "platform/write_all.hpp"
 
 namespace kax {
@@ -20,7 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double bell_hz = static_cast<double>(pc_input_clock_hz) / bell_divisor;
 constexpr int exit_status_base_for_signals = 128;
 constexpr int exit_status_out_of_memory = 1;
 // After an ending signal the story ends at its next wait; one that waits on something else
