@@ -19,7 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int exit_status_base_for_signals = 128;
 constexpr int exit_status_out_of_memory = 1;
 // After an ending signal the story ends at its next wait; one that waits on something else
 // (a pipe that sends nothing) is not waited for longer than this.
