@@ -4,9 +4,12 @@
 #include <chrono>
 #include <cstdint>
 
+#include "platform/pc_clock.hpp"
+
 namespace kax {
 
 inline constexpr uint32_t bell_divisor = 1491;
+inline constexpr double bell_hz = static_cast<double>(pc_input_clock_hz) / bell_divisor;
 inline constexpr std::chrono::milliseconds bell_length{250};
 
 }  // namespace kax

@@ -268,6 +268,31 @@ void pc_key_outputs(const PcKeyAction& a, std::vector<KeyOutput>& out) {
     }
 }
 
+PcKey keypad_key_without_num_lock(PcKey digit) {
+    // clang-format off
+    constexpr PcKey beneath[] = {
+        PcKey::ins,  PcKey::end,           PcKey::down,  PcKey::page_down,
+        PcKey::left, PcKey::keypad_centre, PcKey::right, PcKey::home,
+        PcKey::up,   PcKey::page_up,
+    };
+    // clang-format on
+    static_assert(std::size(beneath) == 10);
+    if (digit == PcKey::keypad_point) return PcKey::del;
+    if (digit < PcKey::keypad_0 || digit > PcKey::keypad_9) return digit;
+    return beneath[static_cast<int>(digit) - static_cast<int>(PcKey::keypad_0)];
+}
+
+PcKeyAction text_reported_action(PcKey key, char32_t base, KeyMotion motion,
+                                 const PcModifiers& held) {
+    PcKeyAction a;
+    a.key = key;
+    a.base = key == PcKey::character ? base : 0;
+    a.motion = motion;
+    a.held = held;
+    a.text_reported = true;
+    return a;
+}
+
 PcKeyAction pc_character_action(char32_t c) {
     for (const KeyRow& row : key_rows) {
         if (row.kind == Kind::fixed && row.character == c) return press_of(row.key);

@@ -131,6 +131,16 @@ void pc_key_outputs(const PcKeyAction& action, std::vector<KeyOutput>& out);
 // is Shift with its letter's key; every other press types the character itself.
 PcKeyAction pc_character_action(char32_t character);
 
+// The key a keypad digit key is without Num Lock (or with Shift): the one printed beneath its
+// digit (0 Ins, 1 End, 2 Down, 3 PgDn, 4 Left, 6 Right, 7 Home, 8 Up, 9 PgUp, '.' Del), and
+// for 5 the middle key, which types nothing. Every other key stays itself.
+PcKey keypad_key_without_num_lock(PcKey digit);
+
+// An action from a source that reports the layout's text with every press (a window's or a
+// page's key events), before its text is added: the base counts for a typing key alone.
+PcKeyAction text_reported_action(PcKey key, char32_t base, KeyMotion motion,
+                                 const PcModifiers& held);
+
 // A break asked for from outside the keyboard (SIGINT) is what the keyboard sends for Break:
 // Scroll Lock pressed with Ctrl held, which types nothing.
 inline KeyOutput break_request_key() {

@@ -138,6 +138,9 @@ class Process {
     virtual void keep_report(std::string_view /*line*/) {}
 };
 
+// A process ended by signal n ends with status 128 + n, as a shell reports it.
+inline constexpr int exit_status_base_for_signals = 128;
+
 // One back end: every interface the core needs.
 struct Platform {
     Display& display;

@@ -3,10 +3,7 @@
 // 32-bit fields, the glyphs, then an optional table of UTF-8 per glyph.
 #include "platform/psf_font.hpp"
 
-#include <cerrno>
-#include <cstring>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "text/cp437.hpp"

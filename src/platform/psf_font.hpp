@@ -14,10 +14,6 @@ namespace kax {
 // Debian's console-data font: the VGA's own 8x16 glyphs in code page 437 order.
 inline constexpr std::string_view console_font_path = "/usr/share/consolefonts/default8x16.psf.gz";
 
-// Far above any console font (512 glyphs of 32x32 and their table): a bound on what a
-// damaged or hostile file can make a reader decompress.
-inline constexpr std::size_t largest_font_file = 1 << 20;
-
 inline constexpr int glyph_width = 8;
 inline constexpr int glyph_height = 16;
 inline constexpr int font_glyphs = 256;

@@ -228,5 +228,34 @@ TEST(PcKeyboard, EverySimByteAsTheTerminalSendsIt) {
     }
 }
 
+TEST(PcKeyboard, KeypadDigitKeysWithoutNumLockAreTheKeysBeneathTheirDigits) {
+    const struct {
+        PcKey digit, without_num_lock;
+    } cases[] = {
+        {PcKey::keypad_0, PcKey::ins},
+        {PcKey::keypad_1, PcKey::end},
+        {PcKey::keypad_2, PcKey::down},
+        {PcKey::keypad_3, PcKey::page_down},
+        {PcKey::keypad_4, PcKey::left},
+        {PcKey::keypad_5, PcKey::keypad_centre},
+        {PcKey::keypad_6, PcKey::right},
+        {PcKey::keypad_7, PcKey::home},
+        {PcKey::keypad_8, PcKey::up},
+        {PcKey::keypad_9, PcKey::page_up},
+        {PcKey::keypad_point, PcKey::del},
+        // the keypad's other keys, and keys off it, stay themselves
+        {PcKey::keypad_divide, PcKey::keypad_divide},
+        {PcKey::keypad_enter, PcKey::keypad_enter},
+        {PcKey::keypad_centre, PcKey::keypad_centre},
+        {PcKey::character, PcKey::character},
+        {PcKey::home, PcKey::home},
+        {PcKey::other, PcKey::other},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(keypad_key_without_num_lock(c.digit), c.without_num_lock)
+            << static_cast<int>(c.digit);
+    }
+}
+
 }  // namespace
 }  // namespace kax

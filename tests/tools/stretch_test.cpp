@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/geometry.hpp"
+
 namespace kax::shots {
 namespace {
 

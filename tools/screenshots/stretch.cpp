@@ -1,5 +1,6 @@
 #include "screenshots/stretch.hpp"
 
+#include "platform/geometry.hpp"
 #include "platform/sharp_scale.hpp"
 
 namespace kax::shots {

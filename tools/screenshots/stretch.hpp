@@ -1,7 +1,6 @@
 #pragma once
 // The picture as a player sees it in the window: 720x400 stretched to the 4:3 of a PC
 // monitor (720x540) by the window's own sharp stretch (platform/sharp_scale.hpp).
-#include "platform/geometry.hpp"
 #include "screenshots/image.hpp"
 
 namespace kax::shots {

@@ -10,13 +10,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/platform.hpp"
+
 namespace kax {
 
 namespace {
 
 constexpr std::size_t restore_capacity = 256;
 constexpr std::size_t alternate_stack_bytes = 64 * 1024;
-constexpr int exit_status_base_for_signals = 128;
 
 constexpr std::array<int, 3> ending_signals = {SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::array<int, 5> crash_signals = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};

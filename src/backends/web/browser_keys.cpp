@@ -17,7 +17,7 @@ struct CodeKey {
 
 // clang-format off
 // The physical keys past the runs of letters, digits and F-keys.
-constexpr std::array<CodeKey, 52> code_keys = {{
+constexpr std::array<CodeKey, 63> code_keys = {{
     {"Enter",          PcKey::enter},
     {"Escape",         PcKey::escape},
     {"Backspace",      PcKey::backspace},
@@ -59,6 +59,17 @@ constexpr std::array<CodeKey, 52> code_keys = {{
     {"NumpadEnter",    PcKey::keypad_enter},
     {"NumpadEqual",    PcKey::keypad_equal},
     {"NumpadComma",    PcKey::keypad_comma},
+    {"Numpad0",        PcKey::keypad_0},  // the digit keys with Num Lock
+    {"Numpad1",        PcKey::keypad_1},
+    {"Numpad2",        PcKey::keypad_2},
+    {"Numpad3",        PcKey::keypad_3},
+    {"Numpad4",        PcKey::keypad_4},
+    {"Numpad5",        PcKey::keypad_5},
+    {"Numpad6",        PcKey::keypad_6},
+    {"Numpad7",        PcKey::keypad_7},
+    {"Numpad8",        PcKey::keypad_8},
+    {"Numpad9",        PcKey::keypad_9},
+    {"NumpadDecimal",  PcKey::keypad_point},
     {"ControlLeft",    PcKey::left_ctrl},
     {"ControlRight",   PcKey::right_ctrl},
     {"ShiftLeft",      PcKey::left_shift},
@@ -72,25 +83,6 @@ constexpr std::array<CodeKey, 52> code_keys = {{
     {"Lang2",          PcKey::other},
 }};
 
-// The keypad's digit keys: the digit with Num Lock, the key printed beneath it without.
-struct KeypadKey {
-    std::string_view code;
-    PcKey digit;
-    PcKey without_num_lock;
-};
-constexpr std::array<KeypadKey, 11> keypad_keys = {{
-    {"Numpad0",       PcKey::keypad_0,     PcKey::ins},
-    {"Numpad1",       PcKey::keypad_1,     PcKey::end},
-    {"Numpad2",       PcKey::keypad_2,     PcKey::down},
-    {"Numpad3",       PcKey::keypad_3,     PcKey::page_down},
-    {"Numpad4",       PcKey::keypad_4,     PcKey::left},
-    {"Numpad5",       PcKey::keypad_5,     PcKey::keypad_centre},
-    {"Numpad6",       PcKey::keypad_6,     PcKey::right},
-    {"Numpad7",       PcKey::keypad_7,     PcKey::home},
-    {"Numpad8",       PcKey::keypad_8,     PcKey::up},
-    {"Numpad9",       PcKey::keypad_9,     PcKey::page_up},
-    {"NumpadDecimal", PcKey::keypad_point, PcKey::del},
-}};
 // clang-format on
 
 constexpr int function_keys = 12;
@@ -183,16 +175,6 @@ bool num_lock_before(const BrowserKeyInput& input) {
     return press && input.code == "NumLock" ? !input.num_lock : input.num_lock;
 }
 
-PcKeyAction action(PcKey key, char32_t base, KeyMotion motion, const PcModifiers& held) {
-    PcKeyAction a;
-    a.key = key;
-    a.base = key == PcKey::character ? base : 0;
-    a.motion = motion;
-    a.held = held;
-    a.text_reported = true;
-    return a;
-}
-
 void key_down(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
               std::vector<PcKeyAction>& out) {
     const PcModifiers before = modifiers_before(keyboard, input);
@@ -201,8 +183,8 @@ void key_down(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
     // every system reports it).
     const bool keypad_digits = !text.empty() || (num_lock_before(input) && !before.shift);
     const PcKey key = pc_key_of_code(input.code, keypad_digits);
-    PcKeyAction a =
-        action(key, base_of(input), input.repeat ? KeyMotion::repeat : KeyMotion::press, before);
+    PcKeyAction a = text_reported_action(
+        key, base_of(input), input.repeat ? KeyMotion::repeat : KeyMotion::press, before);
     a.text = std::move(text);
     if (!holds(keyboard, input.code)) keyboard.held.push_back({input.code, key, a.base});
     out.push_back(std::move(a));
@@ -214,8 +196,8 @@ void key_up(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
     const auto held = std::find_if(keyboard.held.begin(), keyboard.held.end(),
                                    [&](const HeldBrowserKey& h) { return h.code == input.code; });
     if (held == keyboard.held.end()) return;
-    out.push_back(
-        action(held->key, held->base, KeyMotion::release, modifiers_before(keyboard, input)));
+    out.push_back(text_reported_action(held->key, held->base, KeyMotion::release,
+                                       modifiers_before(keyboard, input)));
     keyboard.held.erase(held);
 }
 
@@ -230,7 +212,7 @@ void release_all(BrowserKeyboard& keyboard, std::vector<PcKeyAction>& out) {
             m.ctrl = m.ctrl || k.key == PcKey::left_ctrl || k.key == PcKey::right_ctrl;
             m.alt = m.alt || k.key == PcKey::left_alt;
         }
-        out.push_back(action(h.key, h.base, KeyMotion::release, m));
+        out.push_back(text_reported_action(h.key, h.base, KeyMotion::release, m));
         keyboard.held.pop_back();
     }
 }
@@ -242,9 +224,8 @@ PcKey pc_key_of_code(std::string_view code, bool keypad_digits) {
     if (const int n = function_key_number(code)) {
         return static_cast<PcKey>(static_cast<int>(PcKey::f1) + n - 1);
     }
-    if (const CodeKey* k = code_key(code)) return k->key;
-    for (const KeypadKey& k : keypad_keys) {
-        if (k.code == code) return keypad_digits ? k.digit : k.without_num_lock;
+    if (const CodeKey* k = code_key(code)) {
+        return keypad_digits ? k->key : keypad_key_without_num_lock(k->key);
     }
     return PcKey::other;
 }

@@ -3,26 +3,28 @@
 #include <algorithm>
 
 #include "platform/pc_clock.hpp"
+#include "platform/pc_display.hpp"
 
 namespace kax {
 
 namespace {
 
-constexpr int64_t microseconds_a_second = 1'000'000;
+constexpr uint64_t nanoseconds_a_microsecond = nanoseconds_per_second / microseconds_a_second;
 
-int64_t clocks_to_microseconds(uint64_t input_clocks) {
-    const auto scaled = static_cast<unsigned __int128>(input_clocks) * microseconds_a_second;
-    return static_cast<int64_t>((scaled + pc_input_clock_hz - 1) / pc_input_clock_hz);
+// Rounded up, as the tick's start in nanoseconds is: the tick has begun at that microsecond.
+int64_t tick_start_us(uint64_t tick, uint64_t input_clocks_per_tick) {
+    const uint64_t ns = tick_start_ns(tick, input_clocks_per_tick);
+    return static_cast<int64_t>((ns + nanoseconds_a_microsecond - 1) / nanoseconds_a_microsecond);
 }
 
 }  // namespace
 
 int64_t system_tick_time(uint64_t tick) {
-    return clocks_to_microseconds(tick * input_clocks_per_system_tick);
+    return tick_start_us(tick, input_clocks_per_system_tick);
 }
 
 int64_t music_tick_time(const PageClock& clock, uint64_t tick) {
-    return clock.music_origin + clocks_to_microseconds(tick * input_clocks_per_music_tick);
+    return clock.music_origin + tick_start_us(tick, input_clocks_per_music_tick);
 }
 
 int64_t music_tick_sample(uint64_t tick, int sample_rate) {
@@ -32,9 +34,9 @@ int64_t music_tick_sample(uint64_t tick, int sample_rate) {
 }
 
 uint64_t system_tick_at(int64_t microseconds) {
-    const auto scaled =
-        static_cast<unsigned __int128>(std::max<int64_t>(0, microseconds)) * pc_input_clock_hz;
-    return static_cast<uint64_t>(scaled / (input_clocks_per_system_tick * microseconds_a_second));
+    const auto ns =
+        static_cast<uint64_t>(std::max<int64_t>(0, microseconds)) * nanoseconds_a_microsecond;
+    return ticks_in_ns(ns, input_clocks_per_system_tick);
 }
 
 void start_music_clock(PageClock& clock, int64_t now) {

@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include "platform/pc_bell.hpp"
-#include "platform/pc_clock.hpp"
 
 namespace kax {
 
@@ -57,7 +56,7 @@ void WebPlatform::present(const ScreenPicture& picture) {
 }
 
 void WebPlatform::beep() {
-    page_bell(static_cast<double>(pc_input_clock_hz) / bell_divisor, bell_seconds);
+    page_bell(bell_hz, bell_seconds);
 }
 
 void WebPlatform::catch_up_to(int64_t now) {

@@ -12,8 +12,6 @@
 #include "backends/web/browser_keys.hpp"
 #include "backends/web/page_clock.hpp"
 #include "platform/platform.hpp"
-#include "platform/psf_font.hpp"
-#include "platform/raster.hpp"
 
 namespace kax {
 

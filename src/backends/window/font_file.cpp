@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -14,6 +15,10 @@
 namespace kax {
 
 namespace {
+
+// Far above any console font (512 glyphs of 32x32 and their table): a bound on what a
+// damaged or hostile file can make the reader decompress.
+constexpr std::size_t largest_font_file = 1 << 20;
 
 FontReading failed(const std::string& path, const std::string& what) {
     return FontReading{std::nullopt, path + ": " + what};

@@ -18,7 +18,7 @@ struct ScancodeKey {
 
 // clang-format off
 // The physical keys SDL names by scancode, past the runs of letters, digits and F-keys.
-constexpr std::array<ScancodeKey, 46> scancode_keys = {{
+constexpr std::array<ScancodeKey, 57> scancode_keys = {{
     {SDL_SCANCODE_RETURN,         PcKey::enter},
     {SDL_SCANCODE_ESCAPE,         PcKey::escape},
     {SDL_SCANCODE_BACKSPACE,      PcKey::backspace},
@@ -59,6 +59,17 @@ constexpr std::array<ScancodeKey, 46> scancode_keys = {{
     {SDL_SCANCODE_KP_ENTER,       PcKey::keypad_enter},
     {SDL_SCANCODE_KP_EQUALS,      PcKey::keypad_equal},
     {SDL_SCANCODE_KP_COMMA,       PcKey::keypad_comma},
+    {SDL_SCANCODE_KP_0,           PcKey::keypad_0},  // the digit keys with Num Lock
+    {SDL_SCANCODE_KP_1,           PcKey::keypad_1},
+    {SDL_SCANCODE_KP_2,           PcKey::keypad_2},
+    {SDL_SCANCODE_KP_3,           PcKey::keypad_3},
+    {SDL_SCANCODE_KP_4,           PcKey::keypad_4},
+    {SDL_SCANCODE_KP_5,           PcKey::keypad_5},
+    {SDL_SCANCODE_KP_6,           PcKey::keypad_6},
+    {SDL_SCANCODE_KP_7,           PcKey::keypad_7},
+    {SDL_SCANCODE_KP_8,           PcKey::keypad_8},
+    {SDL_SCANCODE_KP_9,           PcKey::keypad_9},
+    {SDL_SCANCODE_KP_PERIOD,      PcKey::keypad_point},
     {SDL_SCANCODE_LCTRL,          PcKey::left_ctrl},
     {SDL_SCANCODE_LSHIFT,         PcKey::left_shift},
     {SDL_SCANCODE_LALT,           PcKey::left_alt},
@@ -67,25 +78,6 @@ constexpr std::array<ScancodeKey, 46> scancode_keys = {{
     {SDL_SCANCODE_RALT,           PcKey::right_alt},
 }};
 
-// The keypad's digit keys: the digit with Num Lock, the key printed beneath it without.
-struct KeypadKey {
-    int scancode;
-    PcKey digit;
-    PcKey without_num_lock;
-};
-constexpr std::array<KeypadKey, 11> keypad_keys = {{
-    {SDL_SCANCODE_KP_0,      PcKey::keypad_0,     PcKey::ins},
-    {SDL_SCANCODE_KP_1,      PcKey::keypad_1,     PcKey::end},
-    {SDL_SCANCODE_KP_2,      PcKey::keypad_2,     PcKey::down},
-    {SDL_SCANCODE_KP_3,      PcKey::keypad_3,     PcKey::page_down},
-    {SDL_SCANCODE_KP_4,      PcKey::keypad_4,     PcKey::left},
-    {SDL_SCANCODE_KP_5,      PcKey::keypad_5,     PcKey::keypad_centre},
-    {SDL_SCANCODE_KP_6,      PcKey::keypad_6,     PcKey::right},
-    {SDL_SCANCODE_KP_7,      PcKey::keypad_7,     PcKey::home},
-    {SDL_SCANCODE_KP_8,      PcKey::keypad_8,     PcKey::up},
-    {SDL_SCANCODE_KP_9,      PcKey::keypad_9,     PcKey::page_up},
-    {SDL_SCANCODE_KP_PERIOD, PcKey::keypad_point, PcKey::del},
-}};
 // clang-format on
 
 constexpr int function_keys = 12;
@@ -150,13 +142,7 @@ char32_t base_character(int keycode) {
 }
 
 PcKeyAction action(PcKey key, char32_t base, KeyMotion motion, uint16_t held_bits) {
-    PcKeyAction a;
-    a.key = key;
-    a.base = key == PcKey::character ? base : 0;
-    a.motion = motion;
-    a.held = pc_modifiers(held_bits);
-    a.text_reported = true;
-    return a;
+    return text_reported_action(key, base, motion, pc_modifiers(held_bits));
 }
 
 std::vector<HeldKey>::iterator find_held(KeyPairing& pairing, int scancode) {
@@ -222,10 +208,9 @@ PcKey pc_key_of_scancode(int scancode, bool keypad_digits) {
         return static_cast<PcKey>(static_cast<int>(PcKey::f1) + (scancode - SDL_SCANCODE_F1));
     }
     for (const ScancodeKey& k : scancode_keys) {
-        if (k.scancode == scancode) return k.key;
-    }
-    for (const KeypadKey& k : keypad_keys) {
-        if (k.scancode == scancode) return keypad_digits ? k.digit : k.without_num_lock;
+        if (k.scancode == scancode) {
+            return keypad_digits ? k.key : keypad_key_without_num_lock(k.key);
+        }
     }
     if (scancode == SDL_SCANCODE_MODE) return PcKey::right_alt;
     return PcKey::other;

@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "backends/window/x11_desktop.hpp"
-#include "platform/pc_clock.hpp"
 #include "platform/write_all.hpp"
 
 namespace kax {
@@ -20,8 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double bell_hz = static_cast<double>(pc_input_clock_hz) / bell_divisor;
-constexpr int exit_status_base_for_signals = 128;
 constexpr int exit_status_out_of_memory = 1;
 // After an ending signal the story ends at its next wait; one that waits on something else
 // (a pipe that sends nothing) is not waited for longer than this.
@@ -65,12 +62,23 @@ void WindowPlatform::present(const ScreenPicture& picture) {
 }
 
 // A bell asked for while one sounds adds nothing. The core has waited for a tune to end.
+// Only the story's thread rings the bell. The device may take a while to open, so the tone
+// starts outside the lock, and the SDL loop draws and takes keys meanwhile; the bell that
+// ended is forgotten first, so that the loop's end of it cannot stop the new tone.
 void WindowPlatform::beep() {
-    std::lock_guard lock(mutex_);
-    const Clock::time_point now = Clock::now();
-    if (bell_ends_ && now < *bell_ends_) return;
-    bell_ends_ = now + bell_length;
+    Clock::time_point ends;
+    {
+        std::lock_guard lock(mutex_);
+        const Clock::time_point now = Clock::now();
+        if (bell_ends_ && now < *bell_ends_) return;
+        bell_ends_.reset();
+        ends = now + bell_length;
+    }
     tone_.tone_start(bell_hz);
+    {
+        std::lock_guard lock(mutex_);
+        bell_ends_ = ends;
+    }
     wake(Wake::look_again);  // the loop's deadline changed
 }
 
