@@ -10,7 +10,8 @@
 
 int main(int argc, char** argv) {
     if (const auto status = kax::prepare_process()) return *status;
-    if (const auto status = kax::handle_command_line(kax::Program::window, argc, argv)) {
+    kax::PlayOptions play;
+    if (const auto status = kax::handle_command_line(kax::Program::window, argc, argv, play)) {
         return *status;
     }
     try {

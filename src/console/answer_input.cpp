@@ -5,12 +5,12 @@
 #include <string_view>
 #include <utility>
 
-#include "console/control_codes.hpp"
 #include "console/keyboard.hpp"
 #include "console/text_screen.hpp"
 #include "core/endings.hpp"
 #include "core/messages.hpp"
 #include "core/runtime.hpp"
+#include "platform/control_codes.hpp"
 
 // Where the answer line's bytes go:
 // - Both standard streams the console: all on the screen. With the printer echo on, the
@@ -39,7 +39,10 @@ void print_bytes(Runtime& rt, std::string_view bytes) {
 // The line end behind an accepted line; see above for the screen's share of it.
 void end_answer_line(Runtime& rt) {
     print_byte(rt, carriage_return_code);
-    if (rt.streams.output_redirected && !rt.streams.input_redirected) new_line(rt);
+    if (rt.streams.output_redirected && !rt.streams.input_redirected) {
+        new_line(rt);
+        rt.platform.display.show_lines("\r\n");
+    }
 }
 
 [[noreturn]] void input_ended(Runtime& rt, AnswerLine& line) {

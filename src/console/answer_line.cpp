@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "console/control_codes.hpp"
 #include "console/streams.hpp"
 #include "console/text_screen.hpp"
 #include "core/endings.hpp"
 #include "core/runtime.hpp"
+#include "platform/control_codes.hpp"
 
 namespace kax {
 
@@ -22,6 +22,11 @@ void remember_start(const Runtime& rt, AnswerLine& line) {
         cell_position(cell_index(c.row, c.column) - static_cast<int>(line.position));
     line.start_row = start.row;
     line.start_column = start.column;
+}
+
+// A display of lines follows the line as it changes; the screen's cursor is its own.
+void show_to_lines(Runtime& rt, const AnswerLine& line) {
+    rt.platform.display.show_answer(line.text, line.position);
 }
 
 void cursor_to_index(Runtime& rt, const AnswerLine& line, std::size_t index) {
@@ -61,6 +66,7 @@ void refresh(Runtime& rt, AnswerLine& line, std::size_t from, std::size_t old_po
     steps_left(rt, back);
     if (back == 0) wrap_check(rt, line);
     remember_start(rt, line);
+    show_to_lines(rt, line);
 }
 
 // Moves the edit position, rewriting from the old one (Home, End, Enter).
@@ -84,6 +90,7 @@ void step_left(Runtime& rt, AnswerLine& line) {
     if (!line.shown) return;
     cursor_step_left(rt);
     remember_start(rt, line);
+    show_to_lines(rt, line);
 }
 
 void step_right(Runtime& rt, AnswerLine& line) {
@@ -96,6 +103,7 @@ void step_right(Runtime& rt, AnswerLine& line) {
     put_char(rt, byte);
     wrap_check(rt, line);
     remember_start(rt, line);
+    show_to_lines(rt, line);
 }
 
 bool is_word_character(char c) {
@@ -158,6 +166,7 @@ AnswerLine begin_line(Runtime& rt) {
     if (line.shown) {
         wrap_check(rt, line);
         remember_start(rt, line);
+        show_to_lines(rt, line);
     }
     return line;
 }

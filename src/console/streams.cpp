@@ -3,11 +3,11 @@
 #include <string>
 #include <utility>
 
-#include "console/control_codes.hpp"
 #include "core/device_errors.hpp"
 #include "core/endings.hpp"
 #include "core/messages.hpp"
 #include "core/runtime.hpp"
+#include "platform/control_codes.hpp"
 
 namespace kax {
 
@@ -33,19 +33,33 @@ void advance_stream_column(StreamState& s, uint8_t byte) {
     }
 }
 
+constexpr uint8_t line_end[] = {carriage_return_code, line_feed_code};
+
+// The bytes a printed byte is written as where output is lines: CR and LF each as CR LF,
+// NUL as nothing, every other byte as itself. The view lives as long as `byte`.
+std::span<const uint8_t> line_form(const uint8_t& byte) {
+    if (byte == nul_byte) return {};
+    if (byte == carriage_return_code || byte == line_feed_code) return line_end;
+    return {&byte, 1};
+}
+
 }  // namespace
 
 void write_stream_byte(Runtime& rt, uint8_t byte) {
     if (byte == nul_byte) return;
     advance_stream_column(rt.streams, byte);
-    DeviceStatus status;
-    if (byte == carriage_return_code || byte == line_feed_code) {
-        const uint8_t pair[] = {carriage_return_code, line_feed_code};
-        status = rt.platform.streams.write_output(pair);
-    } else {
-        status = rt.platform.streams.write_output(std::span<const uint8_t>(&byte, 1));
+    check_output_status(rt, rt.platform.streams.write_output(line_form(byte)));
+}
+
+void show_printed_lines(Runtime& rt, std::string_view bytes) {
+    std::string lines;
+    lines.reserve(bytes.size() + 1);
+    for (const char c : bytes) {
+        const auto byte = static_cast<uint8_t>(c);
+        const std::span<const uint8_t> form = line_form(byte);
+        lines.append(form.begin(), form.end());
     }
-    check_output_status(rt, status);
+    rt.platform.display.show_lines(lines);
 }
 
 // The LF of a CR LF may be the first byte read for the next line.

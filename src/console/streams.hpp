@@ -14,6 +14,9 @@ struct Runtime;
 
 // One printed byte to standard output: CR and LF each as CR LF, NUL dropped.
 void write_stream_byte(Runtime& rt, uint8_t byte);
+// Printed bytes that went to the grid, to a display of lines as well, in the form standard
+// output would get them.
+void show_printed_lines(Runtime& rt, std::string_view bytes);
 // Bytes that went to the grid, to the printer as well: CR as CR LF.
 void echo_to_printer(Runtime& rt, std::string_view bytes);
 // The next byte of a redirected standard input as a keystroke: CR, LF and CR LF each

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "console/control_codes.hpp"
 #include "console/streams.hpp"
 #include "core/endings.hpp"
 #include "core/messages.hpp"
 #include "core/waits.hpp"
+#include "platform/control_codes.hpp"
 #include "platform/pc_display.hpp"
 
 namespace kax {
@@ -207,6 +207,7 @@ void print_text(Runtime& rt, std::string_view text) {
             cell_at(rt.screen, c.row, c.column++) =
                 Cell{static_cast<uint8_t>(b), rt.screen.attribute};
         }
+        show_printed_lines(rt, text);
         if (rt.streams.printer_echo) echo_to_printer(rt, text);
         return;
     }
@@ -225,10 +226,9 @@ void print_byte(Runtime& rt, uint8_t byte) {
         return;
     }
     put_char(rt, byte);
-    if (rt.streams.printer_echo) {
-        const char b = static_cast<char>(byte);
-        echo_to_printer(rt, std::string_view(&b, 1));
-    }
+    const char b = static_cast<char>(byte);
+    show_printed_lines(rt, std::string_view(&b, 1));
+    if (rt.streams.printer_echo) echo_to_printer(rt, std::string_view(&b, 1));
 }
 
 void put_char(Runtime& rt, uint8_t byte) {

@@ -30,19 +30,32 @@ constexpr ProgramText window_text = {
 
 constexpr std::string_view help_option = "--help";
 constexpr std::string_view version_option = "--version";
+constexpr std::string_view plain_option = "--plain";
 
-void print_usage(const ProgramText& text) {
-    std::printf("Usage: %s [--help | --version]\n%s\n", text.name, text.summary);
+void print_usage(Program program, const ProgramText& text) {
+    if (program == Program::terminal) {
+        std::printf("Usage: %s [--plain | --help | --version]\n%s\n", text.name, text.summary);
+        std::printf("  --plain    plain lines: the story as lines of text, each once, and the\n");
+        std::printf("             answers echoed as typed, no screen drawn (for a screen\n");
+        std::printf("             reader or a braille line; TERM=dumb plays so too)\n");
+    } else {
+        std::printf("Usage: %s [--help | --version]\n%s\n", text.name, text.summary);
+    }
     std::printf("  --help     show this help and exit\n");
     std::printf("  --version  show the version and exit\n\n");
-    std::printf("The game itself reads no options. See kax(6) for the keys.\n");
+    std::printf("See kax(6) for the keys.\n");
 }
 
 }  // namespace
 
-std::optional<int> handle_command_line(Program program, int argc, const char* const* argv) {
+std::optional<int> handle_command_line(Program program, int argc, const char* const* argv,
+                                       PlayOptions& play) {
     if (argc <= 1) return std::nullopt;
     const ProgramText& text = program == Program::window ? window_text : terminal_text;
+    if (program == Program::terminal && argc == 2 && argv[1] == plain_option) {
+        play.plain_lines = true;
+        return std::nullopt;
+    }
     const std::string_view first = argv[1];
     const bool known = first == help_option || first == version_option;
     if (!known || argc > 2) {
@@ -52,7 +65,7 @@ std::optional<int> handle_command_line(Program program, int argc, const char* co
         return exit_bad_argument;
     }
     if (first == help_option) {
-        print_usage(text);
+        print_usage(program, text);
     } else {
         std::printf("%s %s\n", text.name, KAX_VERSION);
     }

@@ -133,6 +133,7 @@ void write_report(Runtime& rt, std::string_view text) {
         return;
     }
     for (const char c : text) teletype_char(rt, static_cast<uint8_t>(c));
+    rt.platform.display.show_lines(text);
 }
 
 void start_up(Runtime& rt) {

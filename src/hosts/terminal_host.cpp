@@ -2,8 +2,9 @@
 
 namespace kax {
 
-TerminalHost::TerminalHost()
-    : terminal_(host_), platform_(host_.platform(terminal_, terminal_, terminal_, terminal_)) {
+TerminalHost::TerminalHost(bool plain_lines)
+    : terminal_(host_, plain_lines),
+      platform_(host_.platform(terminal_, terminal_, terminal_, terminal_)) {
     // With no terminal to show the console on, both streams count as redirected.
     host_.streams().set_console_rule(terminal_.has_terminal() ? ConsoleRule::terminal
                                                               : ConsoleRule::none);

@@ -10,14 +10,14 @@ namespace kax {
 
 class TerminalHost {
   public:
-    TerminalHost();
+    // plain_lines: the console as plain lines (kax --plain).
+    explicit TerminalHost(bool plain_lines);
     ~TerminalHost();
     TerminalHost(const TerminalHost&) = delete;
     TerminalHost& operator=(const TerminalHost&) = delete;
 
-    // The terminal back end's refusal to start (TERM=dumb, no room for its descriptors): one
-    // line went to standard error, nothing was taken over, and the program ends with this
-    // status.
+    // The terminal back end's refusal to start (no room for its descriptors): one line went
+    // to standard error, nothing was taken over, and the program ends with this status.
     std::optional<int> refusal() const { return terminal_.refusal(); }
 
     Platform& platform() { return platform_; }

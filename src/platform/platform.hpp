@@ -39,6 +39,13 @@ class Display {
     virtual StartCursor start_cursor() = 0;
     // Shows the picture; the core presents before every block and at the end.
     virtual void present(const ScreenPicture& picture) = 0;
+    // A display of lines rather than cells (a plain terminal that a screen reader or a
+    // braille line follows) shows the console as the lines it prints: the bytes printed to
+    // the grid in the form a redirected standard output gets them (line ends as CR LF) and
+    // the reports as they are written, but never the key line or the answer line's editing.
+    virtual void show_lines(std::string_view /*cp437*/) {}
+    // The answer line as it now stands, after every change of its text or edit position.
+    virtual void show_answer(std::string_view /*cp437 text*/, std::size_t /*position*/) {}
 };
 
 class Bell {

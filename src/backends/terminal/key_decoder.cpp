@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "backends/terminal/escape_params.hpp"
 #include "backends/terminal/key_tables.hpp"
@@ -157,6 +158,14 @@ void drain(KeyDecoder& d, std::vector<KeyOutput>& out) {
                     emit(d, *a, out);
                 }
                 start += 2 + csi.length;
+                continue;
+            }
+        }
+        if (d.line_feed_is_enter) {
+            const bool after_cr = std::exchange(d.after_carriage_return, rest[0] == '\r');
+            if (rest[0] == '\n') {
+                if (!after_cr) emit(d, pc_character_action('\r'), out);
+                ++start;
                 continue;
             }
         }

@@ -20,6 +20,10 @@ struct KeyDecoder {
     std::string pending;                        // the bytes of a sequence not yet complete
     bool kitty = false;                         // the kitty keyboard protocol is pushed
     InputCharset charset = InputCharset::utf8;  // what the characters typed arrive in
+    // LF is Enter, and CR LF one Enter: a client that sends a line whole (Emacs's shell) ends
+    // it with LF, where a terminal's Enter is CR and LF is Ctrl+J.
+    bool line_feed_is_enter = false;
+    bool after_carriage_return = false;
     ModifiersHeld held;
     ModifierHold hold;  // every key goes through it: only the kitty protocol has modifiers alone
 };

@@ -160,6 +160,8 @@ bool drawn_as_ascii(const TerminalTraits& terminal, uint8_t glyph) {
     return terminal.ambiguous_wide && (cp > 0xFF || latin1_of_ambiguous_width(cp));
 }
 
+}  // namespace
+
 void append_glyph(std::string& out, uint8_t glyph, const TerminalTraits& terminal) {
     if (drawn_as_ascii(terminal, glyph)) {
         out += cp437_ascii[glyph];
@@ -173,6 +175,8 @@ void append_glyph(std::string& out, uint8_t glyph, const TerminalTraits& termina
     }
     out += cp437_utf8(glyph);
 }
+
+namespace {
 
 constexpr int console_cursor_default = 0;
 constexpr int console_cursor_underline = 2;

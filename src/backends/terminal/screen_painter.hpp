@@ -44,6 +44,10 @@ inline void forget_drawn(ScreenPainter& painter) {
     painter.drawn.reset();
 }
 
+// One glyph as the terminal is sent it: UTF-8, or the ASCII stand-in where the terminal needs
+// one; never a control character.
+void append_glyph(std::string& out, uint8_t glyph, const TerminalTraits& terminal);
+
 // Hands the terminal back: colours reset, autowrap on, cursor shown in the user's shape.
 std::string hand_back_sequence(const TerminalTraits& terminal);
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -44,8 +45,6 @@ constexpr std::string_view device_attributes_query = "\x1b[c";  // ends every qu
 // to a desktop's shortcut (Alt+Tab away) is dropped when the focus goes.
 constexpr std::string_view keyboard_protocol_off = "\x1b[?1004l\x1b[<u";
 constexpr std::string_view bell_byte = "\a";
-constexpr std::string_view cannot_draw_message =
-    "kax: this terminal cannot draw the game's screen (TERM=dumb)\n";
 constexpr int exit_status_start_failure = 1;
 
 // The terminal unless it belongs to another process group: from the background every
@@ -134,11 +133,12 @@ std::span<const uint8_t> as_bytes(std::string_view s) {
 
 }  // namespace
 
-TerminalPlatform::TerminalPlatform(KeyRoute& route)
+TerminalPlatform::TerminalPlatform(KeyRoute& route, bool plain_lines)
     : input_charset_(locale_input_charset()), route_(route) {
     // A terminal of an 8-bit character set is sent plain ASCII.
     painter_.terminal = traits_of_environment(std::getenv("TERM"), std::getenv("TMUX") != nullptr,
                                               input_charset_ != InputCharset::utf8);
+    if (plain_lines || !painter_.terminal.can_draw) plain_.emplace().terminal = painter_.terminal;
     int error = signals_.error();
     if (error == 0) tty_ = open_terminal(error);
     // Refused before anything of the terminal is taken over.
@@ -146,10 +146,6 @@ TerminalPlatform::TerminalPlatform(KeyRoute& route)
         write_failure_line("cannot start", error);
         refusal_ = exit_status_start_failure;
         return;
-    }
-    if (tty_ >= 0 && !painter_.terminal.can_draw) {
-        write_all(STDERR_FILENO, cannot_draw_message);
-        refusal_ = exit_status_start_failure;
     }
 }
 
@@ -190,6 +186,11 @@ StartCursor TerminalPlatform::start_cursor() {
     if (tty_ < 0) return start;
     read_found_settings();
     if (!found_) return start;
+    // Plain lines ask the terminal nothing: every query is an escape sequence.
+    if (plain_) {
+        plain_->client_echoes = (found_->c_lflag & ECHO) == 0;
+        return start;
+    }
     raw_ = raw_from(*found_);
     // Armed before the first change, so a signal while the replies are awaited restores.
     arm_restore();
@@ -227,7 +228,7 @@ void TerminalPlatform::present(const ScreenPicture& picture) {
     std::lock_guard lock(display_mutex_);
     bell_rung_ = false;
     last_picture_ = picture;
-    if (tty_ < 0) return;
+    if (tty_ < 0 || plain_) return;
     drew_ = true;
     write_tty(paint(painter_, picture, terminal_size()));
     // The input thread keeps the blink while anything blinks; it sleeps without a timer
@@ -264,8 +265,21 @@ void TerminalPlatform::redraw_whole(bool taken_again) {
     std::lock_guard lock(display_mutex_);
     if (taken_again && kitty_pushed_) write_tty(keyboard_protocol_on());
     forget_drawn(painter_);
-    if (tty_ < 0 || !last_picture_) return;
+    if (tty_ < 0 || !last_picture_ || plain_) return;
     write_tty(paint(painter_, *last_picture_, terminal_size()));
+}
+
+// Plain lines: written as they come; a line is never drawn again.
+void TerminalPlatform::show_lines(std::string_view cp437) {
+    if (!plain_) return;
+    std::lock_guard lock(display_mutex_);
+    write_tty(plain_printed(*plain_, cp437));
+}
+
+void TerminalPlatform::show_answer(std::string_view text, std::size_t position) {
+    if (!plain_) return;
+    std::lock_guard lock(display_mutex_);
+    write_tty(plain_answer(*plain_, text, position));
 }
 
 // --- Bell ----------------------------------------------------------------------------
@@ -298,7 +312,8 @@ void TerminalPlatform::take_over() {
 }
 
 void TerminalPlatform::arm_restore() {
-    std::string restore = hand_back_sequence(painter_.terminal);
+    // Plain lines change nothing on the terminal but its settings.
+    std::string restore = plain_ ? std::string() : hand_back_sequence(painter_.terminal);
     if (kitty_pushed_) restore += keyboard_protocol_off;
     arm_terminal_restore(tty_, *found_, raw_, restore);
 }
@@ -342,6 +357,7 @@ void TerminalPlatform::hand_back() {
             drew_ = false;
             write_tty(hand_back_after(painter_, *last_picture_, terminal_size()));
         }
+        if (plain_) write_tty(plain_hand_back(*plain_));
     }
     if (raw_on_) {
         pop_keyboard_flags();
@@ -417,6 +433,10 @@ bool TerminalPlatform::read_keys(InputState& in) {
     uint8_t chunk[input_chunk_bytes];
     const ssize_t got = ::read(tty_, chunk, sizeof chunk);
     if (got > 0) {
+        if (plain_ && std::memchr(chunk, '\n', static_cast<std::size_t>(got)) != nullptr) {
+            std::lock_guard lock(display_mutex_);
+            plain_client_line_end(*plain_);
+        }
         decode_bytes(in.decoder, std::span(chunk, static_cast<std::size_t>(got)), in.keys);
         deliver_keys(in.keys);
         if (decoder_waiting(in.decoder)) in.escape_since_us = monotonic_us();
@@ -429,6 +449,7 @@ bool TerminalPlatform::read_keys(InputState& in) {
 void TerminalPlatform::input_loop() {
     InputState in;
     in.decoder.kitty = kitty_pushed_;
+    in.decoder.line_feed_is_enter = plain_.has_value();
     in.decoder.charset = input_charset_;
     in.escape_since_us = monotonic_us();
     decode_bytes(in.decoder, as_bytes(early_input_), in.keys);

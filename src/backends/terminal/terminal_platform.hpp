@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backends/terminal/key_decoder.hpp"
+#include "backends/terminal/plain_lines.hpp"
 #include "backends/terminal/screen_painter.hpp"
 #include "backends/terminal/terminal_charset.hpp"
 #include "backends/terminal/terminal_replies.hpp"
@@ -23,14 +24,15 @@ namespace kax {
 
 class TerminalPlatform final : public Display, public Bell, public Keyboard, public Process {
   public:
-    explicit TerminalPlatform(KeyRoute& route);
+    // plain_lines: the console as plain lines, which a terminal that cannot draw the grid
+    // (TERM=dumb) gets anyway.
+    TerminalPlatform(KeyRoute& route, bool plain_lines);
     ~TerminalPlatform() override;
     TerminalPlatform(const TerminalPlatform&) = delete;
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
-    // A terminal that cannot draw the game's screen (TERM=dumb), or a system with no room for
-    // the descriptors the terminal needs, is refused: one line went to standard error,
-    // nothing was taken over, and the program ends with this status.
+    // A system with no room for the descriptors the terminal needs is refused: one line went
+    // to standard error, nothing was taken over, and the program ends with this status.
     std::optional<int> refusal() const { return refusal_; }
 
     // There is a terminal to show the console on; without one both streams count as
@@ -41,6 +43,8 @@ class TerminalPlatform final : public Display, public Bell, public Keyboard, pub
     // Display
     StartCursor start_cursor() override;
     void present(const ScreenPicture& picture) override;
+    void show_lines(std::string_view cp437) override;
+    void show_answer(std::string_view text, std::size_t position) override;
     // Bell
     void beep() override;
     // Keyboard
@@ -90,6 +94,8 @@ class TerminalPlatform final : public Display, public Bell, public Keyboard, pub
 
     std::mutex display_mutex_;  // present() and the redraws of the input thread
     ScreenPainter painter_;     // with what the terminal can do
+    // Set at start: the console goes to the terminal as plain lines, and no picture is drawn.
+    std::optional<PlainLines> plain_;
     std::optional<ScreenPicture> last_picture_;
     bool drew_ = false;                       // anything was drawn: the hand-back sequence is owed
     bool bell_rung_ = false;                  // a BEL went out since the last present
