@@ -77,13 +77,13 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     std::size_t output_flushed = 0;                  // of them, up to the last flush
     std::vector<std::size_t> output_kept_at_blocks;  // bytes not flushed as each block began
     std::string printed;                             // bytes written to the printer
-    std::string lines;                               // bytes the display was shown as lines
-    struct AnswerShown {
-        std::string text;
-        std::size_t position;
-        bool operator==(const AnswerShown&) const = default;
+    // What a display of lines was shown, in order: printed bytes, or the answer line's text
+    // with its edit position.
+    struct LinesShown {
+        std::string bytes;
+        std::optional<std::size_t> answer_position;
     };
-    std::vector<AnswerShown> answers_shown;  // the answer line, as the display was shown it
+    std::vector<LinesShown> lines_shown;
     bool break_check_on = true;              // the system's own break checking
     bool break_check_saved = false;
     bool hooks_installed = false;
@@ -110,9 +110,11 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
         presents.push_back(picture);
         present_times.push_back(now);
     }
-    void show_lines(std::string_view bytes) override { lines += bytes; }
+    void show_lines(std::string_view bytes) override {
+        lines_shown.push_back({std::string(bytes), std::nullopt});
+    }
     void show_answer(std::string_view text, std::size_t position) override {
-        answers_shown.push_back({std::string(text), position});
+        lines_shown.push_back({std::string(text), position});
     }
     // Bell
     void beep() override { bells.push_back(now); }

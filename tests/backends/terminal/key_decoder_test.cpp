@@ -194,6 +194,32 @@ TEST(KeyDecoder, UnfinishedSequencesAtTheTimeout) {
     for (const Case& c : unfinished) EXPECT_EQ(decode_parts({c.bytes}), c.keys) << c.name;
 }
 
+// Plain lines take LF for Enter, as a client that sends its lines whole ends them, and CR
+// LF for one; elsewhere LF is Ctrl+J.
+TEST(KeyDecoder, LineFeedIsEnterInPlainLines) {
+    const KeyOutput enter = character(Key::enter, 13);
+    const struct {
+        const char* bytes;
+        std::vector<KeyOutput> keys;
+    } cases[] = {
+        {"ab\n", {character(Key::letter, 'a'), character(Key::letter, 'b'), enter}},
+        {"\r\n\n", {enter, enter}},
+        {"\n\r", {enter, enter}},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t at = 0; at <= std::string_view(c.bytes).size(); ++at) {
+            KeyDecoder decoder;
+            decoder.line_feed_is_enter = true;
+            std::vector<KeyOutput> out;
+            const std::string_view s = c.bytes;
+            decode_bytes(decoder, bytes_of(s.substr(0, at)), out);
+            decode_bytes(decoder, bytes_of(s.substr(at)), out);
+            EXPECT_EQ(out, c.keys) << testing::PrintToString(c.bytes) << " split at " << at;
+        }
+    }
+    EXPECT_EQ(decode_parts({"\n"}), std::vector{ctrl_char(10)});
+}
+
 // A terminal of an 8-bit locale sends its letters a byte each.
 TEST(KeyDecoder, LettersOfAnEightBitCharset) {
     const struct {

@@ -1,0 +1,227 @@
+// Plain lines: what a terminal that only moves its cursor with CR, LF and BS is sent, read
+// back by a teletype that does no more than that.
+#include "backends/terminal/plain_lines.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sim_fixture.hpp"
+#include "text/cp437.hpp"
+#include "text/utf8.hpp"
+
+namespace kax::test {
+namespace {
+
+// Paper and a print head: CR to the line's start, LF to a new line, BS one back, any other
+// character over what stood at the head. What a dumb terminal, or a braille line, shows.
+struct Teletype {
+    std::vector<std::u32string> lines{U""};
+    std::size_t column = 0;
+
+    void feed(std::string_view utf8) {
+        for (const char32_t c : utf8_decode(utf8)) {
+            std::u32string& line = lines.back();
+            if (c == U'\r') {
+                column = 0;
+            } else if (c == U'\n') {
+                lines.emplace_back();
+                column = 0;
+            } else if (c == U'\b') {
+                if (column > 0) --column;
+            } else {
+                ASSERT_GE(c, U' ') << "a control character reached the terminal";
+                if (column < line.size()) {
+                    line[column] = c;
+                } else {
+                    line += c;
+                }
+                ++column;
+            }
+        }
+    }
+    // The current line without its trailing blanks, as UTF-8.
+    std::string line() const {
+        std::u32string l = lines.back();
+        l.erase(l.find_last_not_of(U' ') + 1);
+        std::string out;
+        for (const char32_t c : l) append_utf8(out, c);
+        return out;
+    }
+    // All the lines as they look, each ended by LF, without trailing blanks.
+    std::string paper() const {
+        std::string out;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::u32string l = lines[i];
+            l.erase(l.find_last_not_of(U' ') + 1);
+            for (const char32_t c : l) append_utf8(out, c);
+            if (i + 1 < lines.size()) out += '\n';
+        }
+        return out;
+    }
+};
+
+struct Edit {
+    const char* text;
+    std::size_t position;
+};
+
+// One answer line's states after "? ", each checked on the teletype; the bytes sent for each.
+std::vector<std::string> echo_states(const std::vector<Edit>& edits, bool client_echoes = false) {
+    PlainLines plain;
+    plain.client_echoes = client_echoes;
+    Teletype tty;
+    tty.feed(plain_printed(plain, "? "));
+    std::vector<std::string> sent;
+    for (const Edit& e : edits) {
+        const std::string out = plain_answer(plain, e.text, e.position);
+        tty.feed(out);
+        if (!client_echoes) {
+            std::string expected = "? " + std::string(e.text);
+            expected.erase(expected.find_last_not_of(' ') + 1);
+            EXPECT_EQ(tty.line(), expected) << "after " << e.text;
+            EXPECT_EQ(tty.column, 2 + e.position) << "after " << e.text;
+        }
+        sent.push_back(out);
+    }
+    return sent;
+}
+
+TEST(PlainLines, EchoesEachEditWithTheFewestMovesATeletypeHas) {
+    struct Case {
+        const char* name;
+        std::vector<Edit> edits;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"typed at the end: the characters alone",
+         {{"", 0}, {"K", 1}, {"KILL", 4}},
+         {"", "K", "ILL"}},
+        {"Backspace at the end: BS SP BS",
+         {{"KILL", 4}, {"KIL", 3}},
+         {"KILL", "\b \b"}},
+        {"a step left is BS, one right writes the character passed",
+         {{"ab", 2}, {"ab", 1}, {"ab", 2}},
+         {"ab", "\b", "b"}},
+        {"Home and a word left write the line again up to the cursor after a CR",
+         {{"ab cd", 5}, {"ab cd", 3}, {"ab cd", 0}},
+         {"ab cd", "\r? ab ", "\r? "}},
+        {"typing over the text in overwrite mode writes only what it passes",
+         {{"abcd", 4}, {"abcd", 1}, {"aXcd", 2}},
+         {"abcd", "\r? a", "X"}},
+        {"inserting in the middle writes the line again and steps back",
+         {{"acd", 3}, {"acd", 1}, {"abcd", 2}},
+         {"acd", "\r? a", "\r? abcd\r? ab"}},
+        {"Esc blanks the line and goes back to its start",
+         {{"KILL", 4}, {"", 0}},
+         {"KILL", "\r?     \r? "}},
+        {"Backspace in the middle: written again, the gone character blanked",
+         {{"abc", 3}, {"abc", 2}, {"ac", 1}},
+         {"abc", "\b", "\r? ac \r? a"}},
+        {"an edit that leaves the cursor one short of the end steps back once",
+         {{"abc", 3}, {"abc", 2}, {"abX", 2}},
+         {"abc", "\b", "\r? abX\b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(echo_states(c.edits), c.sent);
+    }
+}
+
+TEST(PlainLines, PrintsGlyphsInTheLocalesFormAndNoControlButTheLineEnds) {
+    PlainLines utf8;
+    EXPECT_EQ(plain_printed(utf8, "\x8F\x8E\x99 \xB2\r\n"), "ÅÄÖ ▓\r\n");
+    PlainLines ascii;
+    ascii.terminal.ascii_only = true;
+    EXPECT_EQ(plain_printed(ascii, "\x8F\x8E\x99 \xB2\r\n"), "AAO #\r\n");
+    // Every byte there is: the codes that move the grid's cursor or ring are dropped, a tab
+    // is spaces to the next stop, and no other control character goes out.
+    std::string every_byte;
+    for (int b = 0; b < 256; ++b) every_byte += static_cast<char>(b);
+    PlainLines plain;
+    const std::string out = plain_printed(plain, every_byte);
+    for (const char32_t c : utf8_decode(out)) {
+        EXPECT_TRUE(c >= U' ' || c == U'\r' || c == U'\n') << static_cast<uint32_t>(c);
+        EXPECT_FALSE(c >= 0x7F && c < 0xA0) << static_cast<uint32_t>(c);
+    }
+    PlainLines tabbed;
+    EXPECT_EQ(plain_printed(tabbed, "ab\tc"), "ab      c");
+}
+
+TEST(PlainLines, AClientThatEchoesIsNotEchoedAgainAndItsLineEndCountsOnce) {
+    // Typed and sent whole with its own line end: nothing echoed, the game's line end is
+    // the client's.
+    EXPECT_EQ(echo_states({{"", 0}, {"KILL", 4}}, true), (std::vector<std::string>{"", ""}));
+    PlainLines plain;
+    plain.client_echoes = true;
+    plain_printed(plain, "? ");
+    plain_answer(plain, "KILL", 4);
+    plain_client_line_end(plain);
+    EXPECT_EQ(plain_printed(plain, "\r\n"), "");
+    EXPECT_EQ(plain_printed(plain, "\r\nDU KILL\r\n"), "\r\nDU KILL\r\n");
+    // An answer an Enter queued long before accepts: the game's line end is written.
+    plain_printed(plain, "? ");
+    plain_answer(plain, "", 0);
+    EXPECT_EQ(plain_printed(plain, "\r\n"), "\r\n");
+}
+
+TEST(PlainLines, TheShellsPromptStartsOnALineOfItsOwn) {
+    PlainLines mid_line;
+    plain_printed(mid_line, "Hit any key");
+    EXPECT_EQ(plain_hand_back(mid_line), "\r\n");
+    PlainLines in_answer;
+    plain_printed(in_answer, "? ");
+    plain_answer(in_answer, "abc", 1);
+    EXPECT_EQ(plain_hand_back(in_answer), "bc\r\n");
+    PlainLines at_start;
+    plain_printed(at_start, "GAME OVER\r\n");
+    EXPECT_EQ(plain_hand_back(at_start), "");
+}
+
+// The core's lines of a whole game with edited answers, on a teletype: the paper holds the
+// rows a redirected standard output gets for the same keys.
+TEST(PlainLines, AWholeGameOnATeletypeReadsAsItsTranscript) {
+    const auto play = [](SimPlatform& sim) {
+        for (uint64_t page = 1; page <= 4; ++page) sim.tap_char(system_ticks(100 * page), ' ');
+        sim.type(system_ticks(500), "KILX\x08L");
+        sim.tap(system_ticks(500), Key::home, Keystroke{0, Key::home});
+        sim.type(system_ticks(500), "\x1b" "KILL\r");  // Esc: the line again from nothing
+        sim.type(system_ticks(600), "1\r");
+        sim.tap_char(system_ticks(700), 'x');
+        sim.type(system_ticks(800), "BE,ER\r");  // a comma: Redo from start
+        sim.type(system_ticks(801), "BEER\r");
+        sim.tap_char(system_ticks(900), ' ');
+    };
+    SimPlatform redirected;
+    redirected.output_console = false;
+    play(redirected);
+    ASSERT_EQ(run_on_sim(redirected), exit_ok);
+    SimPlatform console;
+    play(console);
+    ASSERT_EQ(run_on_sim(console), exit_ok);
+    PlainLines plain;
+    Teletype tty;
+    for (const SimPlatform::LinesShown& shown : console.lines_shown) {
+        tty.feed(shown.answer_position ? plain_answer(plain, shown.bytes, *shown.answer_position)
+                                       : plain_printed(plain, shown.bytes));
+    }
+    tty.feed(plain_hand_back(plain));
+    std::string transcript;
+    std::string_view rest = redirected.output;
+    for (std::size_t end; (end = rest.find("\r\n")) != std::string_view::npos;
+         rest.remove_prefix(end + 2)) {
+        std::string row(rest.substr(0, end));
+        row.erase(row.find_last_not_of(' ') + 1);
+        transcript += cp437_to_utf8(row) + "\n";
+    }
+    transcript += cp437_to_utf8(std::string(rest));
+    EXPECT_TRUE(tty.paper() == transcript) << "the teletype's paper:\n"
+                                           << tty.paper() << "\nthe transcript:\n"
+                                           << transcript;
+    EXPECT_NE(transcript.find("? KILL\n"), std::string::npos) << "Esc emptied the line";
+    EXPECT_NE(transcript.find("Redo from start"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kax::test
