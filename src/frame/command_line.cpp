@@ -52,17 +52,18 @@ std::optional<int> handle_command_line(Program program, int argc, const char* co
                                        PlayOptions& play) {
     if (argc <= 1) return std::nullopt;
     const ProgramText& text = program == Program::window ? window_text : terminal_text;
-    if (program == Program::terminal && argc == 2 && argv[1] == plain_option) {
-        play.plain_lines = true;
-        return std::nullopt;
-    }
     const std::string_view first = argv[1];
-    const bool known = first == help_option || first == version_option;
+    const bool plain = program == Program::terminal && first == plain_option;
+    const bool known = first == help_option || first == version_option || plain;
     if (!known || argc > 2) {
         const char* bad = known ? argv[2] : argv[1];
         std::fprintf(stderr, "%s: unexpected argument '%s' (try '%s --help')\n", text.name, bad,
                      text.name);
         return exit_bad_argument;
+    }
+    if (plain) {
+        play.plain_lines = true;
+        return std::nullopt;
     }
     if (first == help_option) {
         print_usage(program, text);

@@ -1,5 +1,6 @@
-// The command line of both programs: --help and --version answer and exit 0; any other
-// argument is one line on standard error and status 2, before the terminal is touched.
+// The command line of both programs: --help and --version answer and exit 0, kax's --plain
+// plays (tested with the plain lines); any other argument is one line on standard error and
+// status 2, before the terminal is touched.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@ const Case cases[] = {
     {{""}, Answer::refused},
     {{"--help", "--version"}, Answer::refused},
     {{"--version", "extra"}, Answer::refused},
+    {{"--plain", "extra"}, Answer::refused},
 };
 
 std::string shown_arguments(const std::vector<std::string>& arguments) {
@@ -58,8 +60,10 @@ TEST(CommandLineEndToEnd, HelpVersionAndRefusedArguments) {
             switch (c.answer) {
                 case Answer::usage:
                     EXPECT_EQ(ended.status, 0);
-                    EXPECT_TRUE(ended.output.starts_with("Usage: " + program.name +
-                                                         " [--help | --version]\n"))
+                    EXPECT_TRUE(ended.output.starts_with(
+                        "Usage: " + program.name +
+                        (program.name == "kax" ? " [--plain | --help | --version]\n"
+                                               : " [--help | --version]\n")))
                         << ended.output;
                     EXPECT_EQ(ended.errors, "");
                     break;
@@ -77,6 +81,12 @@ TEST(CommandLineEndToEnd, HelpVersionAndRefusedArguments) {
                     EXPECT_TRUE(ended.errors.ends_with("\n"));
                     break;
             }
+        }
+        if (program.name != "kax") {  // the window has no plain lines
+            const Ended ended = run_detached(program.path, {.arguments = {"--plain"}});
+            EXPECT_EQ(ended.status, 2);
+            EXPECT_TRUE(ended.errors.starts_with(program.name + ": unexpected argument '--plain'"))
+                << ended.errors;
         }
     }
 }

@@ -324,6 +324,7 @@ void PtyRun::pump(int timeout_ms) {
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n <= 0) break;
         received_ += static_cast<std::size_t>(n);
+        output_.append(buffer, static_cast<std::size_t>(n));
         for (ssize_t i = 0; i < n; ++i) ++received_bytes_[static_cast<uint8_t>(buffer[i])];
         take_output(std::string_view(buffer, static_cast<std::size_t>(n)));
     }

@@ -87,6 +87,8 @@ class PtyRun {
     const termios& termios_at_start() const { return before_; }
     termios termios_now() const;
     std::size_t bytes_received() const { return received_; }
+    // Every byte received, in order.
+    const std::string& output() const { return output_; }
     // How many of the bytes received had this value.
     std::size_t received_of(uint8_t byte) const { return received_bytes_[byte]; }
 
@@ -112,6 +114,7 @@ class PtyRun {
     termios before_{};
     VtermScreen screen_;
     std::size_t received_ = 0;
+    std::string output_;
     std::array<std::size_t, 256> received_bytes_{};
 };
 

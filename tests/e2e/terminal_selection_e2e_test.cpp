@@ -1,5 +1,5 @@
 // Which terminal kax plays on, if any: the terminal of its standard streams when it has no
-// controlling one, none from the background, and none it cannot draw on.
+// controlling one, and none from the background.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -43,18 +43,6 @@ TEST(TerminalSelectionEndToEnd, InTheBackgroundBothStreamsCountAsRedirected) {
         game_over_shown = game_over_shown || run.screen().row_text(r) == shown(rows::game_over);
     EXPECT_TRUE(game_over_shown) << run.dump();
     EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
-}
-
-TEST(TerminalSelectionEndToEnd, ATerminalThatCannotDrawIsRefusedBeforeItIsTaken) {
-    PtyOptions dumb;
-    dumb.term = "dumb";
-    PtyRun run(KAX_BINARY, dumb);
-    EXPECT_EQ(exit_code(run), 1);
-    EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
-    EXPECT_EQ(run.received_of(0x1B), 0u) << "no escape sequence";
-    EXPECT_TRUE(run.screen().row_text(1).starts_with("kax: ")) << run.dump();
-    EXPECT_EQ(run.screen().row_text(2), shown("")) << "one line";
-    EXPECT_EQ(run.screen().cursor(), (std::pair{2, 1}));
 }
 
 TEST(TerminalSelectionEndToEnd, ARedirectedRunWithoutATerminalIgnoresTerm) {

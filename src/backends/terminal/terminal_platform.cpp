@@ -312,8 +312,9 @@ void TerminalPlatform::take_over() {
 }
 
 void TerminalPlatform::arm_restore() {
-    // Plain lines change nothing on the terminal but its settings.
-    std::string restore = plain_ ? std::string() : hand_back_sequence(painter_.terminal);
+    // Plain lines change nothing on the terminal but its settings; the shell's prompt is to
+    // start on a line of its own, where the game may have left one unfinished.
+    std::string restore = plain_ ? std::string("\r\n") : hand_back_sequence(painter_.terminal);
     if (kitty_pushed_) restore += keyboard_protocol_off;
     arm_terminal_restore(tty_, *found_, raw_, restore);
 }

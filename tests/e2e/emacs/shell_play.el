@@ -2,7 +2,7 @@
 ;;
 ;; emacs --batch -Q -l shell_play.el, with KAX_BINARY the program, KAX_SYS_FUTEX the number
 ;; of the futex system call, and KAX_LINES the lines to send, one a line of this variable
-;; ("RET" for an empty one). Starts M-x shell (TERM=dumb), runs kax in it, and sends each
+;; (an empty one is RET alone). Starts M-x shell (TERM=dumb), runs kax in it, and sends each
 ;; line once kax waits for a key with no time limit (its main thread asleep in a futex wait
 ;; without a timeout, unchanged for a while). Prints the shell buffer, then "status: N".
 
@@ -61,7 +61,7 @@
         (if (not (kax-wait-for-key proc pid))
             (setq failed t)
           (goto-char (point-max))
-          (unless (equal line "RET") (insert line))
+          (insert line)
           (comint-send-input))))
     (let ((until (+ (float-time) kax-deadline-seconds)))
       (while (and (process-live-p proc) (< (float-time) until))
