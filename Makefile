@@ -18,8 +18,10 @@ KITTY_PACKAGES := kitty libgl1 fonts-dejavu-core
 TERMINAL_PACKAGES := xterm stterm rxvt-unicode mlterm screen
 # A locale made by the tests with localedef from Debian's locale sources.
 LOCALE_PACKAGES := locales
+# Emacs's shell, a client that sends its lines whole, plays the plain lines.
+EDITOR_PACKAGES := emacs-nox
 TEST_PACKAGES := libgtest-dev libgmock-dev libvterm-dev tmux $(WINDOW_PACKAGES) $(XVFB_PACKAGES) \
-  $(KITTY_PACKAGES) $(TERMINAL_PACKAGES) $(LOCALE_PACKAGES)
+  $(KITTY_PACKAGES) $(TERMINAL_PACKAGES) $(LOCALE_PACKAGES) $(EDITOR_PACKAGES)
 BENCH_PACKAGES := libbenchmark-dev python3 libncurses-dev libxdamage1 $(WINDOW_PACKAGES) $(XVFB_PACKAGES)
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # The page: Debian's emscripten (which works offline) and the console font it copies; its

@@ -1,5 +1,6 @@
 // The terminal's key decoder under arbitrary input, fed in arbitrary pieces, as legacy input
-// and with the kitty keyboard protocol, in UTF-8 and in 8-bit charsets: it must never crash,
+// and with the kitty keyboard protocol, in UTF-8 and in 8-bit charsets, with LF as Enter (plain
+// lines) or not: it must never crash,
 // and the same bytes must decode the same however they are split.
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     kax::KeyDecoder start;
     start.kitty = (data[0] & 0x80) != 0;
     start.charset = static_cast<kax::InputCharset>((data[0] >> 5) & 3);  // UTF-8 or 8-bit
+    start.line_feed_is_enter = (data[0] & 0x10) != 0;
     const std::span<const uint8_t> bytes(data + 1, size - 1);
     if (decode_in_pieces(bytes, bytes.size() + 1, start) != decode_in_pieces(bytes, piece, start))
         std::abort();

@@ -29,6 +29,17 @@ inline int run_on_sim(SimPlatform& sim) {
     }
 }
 
+// The whole program played twice with the same keys: standard output the console, then
+// redirected; each must come to its end.
+inline void run_console_and_redirected(const std::function<void(SimPlatform&)>& keys,
+                                       SimPlatform& console, SimPlatform& redirected) {
+    redirected.output_console = false;
+    for (SimPlatform* sim : {&console, &redirected}) {
+        keys(*sim);
+        ASSERT_EQ(run_on_sim(*sim), exit_ok);
+    }
+}
+
 // A row of the picture as its 80 glyph bytes.
 inline std::string row_bytes(const ScreenPicture& picture, int row) {
     std::string out;

@@ -52,14 +52,9 @@ std::vector<std::string> answer_states(const SimPlatform& sim) {
 }
 
 TEST(LineDisplay, IsShownTheLinesARedirectedOutputHoldsForTheSameKeys) {
-    SimPlatform redirected;
-    redirected.output_console = false;
-    play_whole_game(redirected);
-    ASSERT_EQ(run_on_sim(redirected), exit_ok);
-
     SimPlatform console;
-    play_whole_game(console);
-    ASSERT_EQ(run_on_sim(console), exit_ok);
+    SimPlatform redirected;
+    ASSERT_NO_FATAL_FAILURE(run_console_and_redirected(play_whole_game, console, redirected));
     const std::string lines = printed_with_answers(console);
     EXPECT_EQ(lines, redirected.output);
     EXPECT_NE(lines.find("?     KILL\r\n"), std::string::npos) << "the page keys queued";

@@ -60,10 +60,10 @@ TEST(CommandLineEndToEnd, HelpVersionAndRefusedArguments) {
             switch (c.answer) {
                 case Answer::usage:
                     EXPECT_EQ(ended.status, 0);
-                    EXPECT_TRUE(ended.output.starts_with(
-                        "Usage: " + program.name +
-                        (program.name == "kax" ? " [--plain | --help | --version]\n"
-                                               : " [--help | --version]\n")))
+                    EXPECT_TRUE(ended.output.starts_with("Usage: " + program.name +
+                                                         (program.name == "kax"
+                                                              ? " [--plain | --help | --version]\n"
+                                                              : " [--help | --version]\n")))
                         << ended.output;
                     EXPECT_EQ(ended.errors, "");
                     break;

@@ -153,10 +153,10 @@ TEST(PlainLinesEndToEnd, EmacsShellPlaysTheGame) {
     // Pages turned with RET: their Enters, queued, accept the first two answers at once and
     // the third behind the line typed at the wait before it. The last RET ends the game.
     const Ended ended = run_detached(
-        "emacs", {.arguments = {"--batch", "-Q", "-l", script},
-                  .environment = {"KAX_BINARY=" KAX_BINARY,
-                                  "KAX_SYS_FUTEX=" + std::to_string(SYS_futex),
-                                  "KAX_LINES=\n\n\n\nKILL\n"}});
+        "emacs",
+        {.arguments = {"--batch", "-Q", "-l", script},
+         .environment = {"KAX_BINARY=" KAX_BINARY, "KAX_SYS_FUTEX=" + std::to_string(SYS_futex),
+                         "KAX_LINES=\n\n\n\nKILL\n"}});
     ASSERT_EQ(ended.status, 0) << ended.errors;
     const std::string& buffer = ended.output;
     EXPECT_TRUE(buffer.ends_with("status: 0\n")) << buffer;

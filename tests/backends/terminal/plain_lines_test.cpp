@@ -50,9 +50,7 @@ TEST(PlainLines, EchoesEachEditWithTheFewestMovesATeletypeHas) {
         {"typed at the end: the characters alone",
          {{"", 0}, {"K", 1}, {"KILL", 4}},
          {"", "K", "ILL"}},
-        {"Backspace at the end: BS SP BS",
-         {{"KILL", 4}, {"KIL", 3}},
-         {"KILL", "\b \b"}},
+        {"Backspace at the end: BS SP BS", {{"KILL", 4}, {"KIL", 3}}, {"KILL", "\b \b"}},
         {"a step left is BS, one right writes the character passed",
          {{"ab", 2}, {"ab", 1}, {"ab", 2}},
          {"ab", "\b", "b"}},
@@ -138,20 +136,17 @@ TEST(PlainLines, AWholeGameOnATeletypeReadsAsItsTranscript) {
         for (uint64_t page = 1; page <= 4; ++page) sim.tap_char(system_ticks(100 * page), ' ');
         sim.type(system_ticks(500), "KILX\x08L");
         sim.tap(system_ticks(500), Key::home, Keystroke{0, Key::home});
-        sim.type(system_ticks(500), "\x1b" "KILL\r");  // Esc: the line again from nothing
+        sim.type(system_ticks(500), "\x1b");  // Esc: the line again from nothing
+        sim.type(system_ticks(500), "KILL\r");
         sim.type(system_ticks(600), "1\r");
         sim.tap_char(system_ticks(700), 'x');
         sim.type(system_ticks(800), "BE,ER\r");  // a comma: Redo from start
         sim.type(system_ticks(801), "BEER\r");
         sim.tap_char(system_ticks(900), ' ');
     };
-    SimPlatform redirected;
-    redirected.output_console = false;
-    play(redirected);
-    ASSERT_EQ(run_on_sim(redirected), exit_ok);
     SimPlatform console;
-    play(console);
-    ASSERT_EQ(run_on_sim(console), exit_ok);
+    SimPlatform redirected;
+    ASSERT_NO_FATAL_FAILURE(run_console_and_redirected(play, console, redirected));
     PlainLines plain;
     Teletype tty;
     for (const SimPlatform::LinesShown& shown : console.lines_shown) {
