@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/cp437.hpp"
 #include "text/utf8.hpp"
 
 namespace kax::test {
@@ -39,25 +40,45 @@ struct Teletype {
             }
         }
     }
-    // The current line without its trailing blanks, as UTF-8.
-    std::string line() const {
-        std::u32string l = lines.back();
+    // The current line as it looks: without its trailing blanks, as UTF-8.
+    std::string line() const { return looks(lines.back()); }
+    // All the lines as they look, each ended by LF.
+    std::string paper() const {
+        std::string out;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            out += looks(lines[i]);
+            if (i + 1 < lines.size()) out += '\n';
+        }
+        return out;
+    }
+
+  private:
+    static std::string looks(std::u32string l) {
         l.erase(l.find_last_not_of(U' ') + 1);
         std::string out;
         for (const char32_t c : l) append_utf8(out, c);
         return out;
     }
-    // All the lines as they look, each ended by LF, without trailing blanks.
-    std::string paper() const {
-        std::string out;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            std::u32string l = lines[i];
-            l.erase(l.find_last_not_of(U' ') + 1);
-            for (const char32_t c : l) append_utf8(out, c);
-            if (i + 1 < lines.size()) out += '\n';
-        }
-        return out;
-    }
 };
+
+// The rows of a transcript (code page 437, each ended by CR LF), without their line ends.
+inline std::vector<std::string> transcript_rows(std::string_view cp437) {
+    std::vector<std::string> rows;
+    for (std::size_t end; (end = cp437.find("\r\n")) != std::string_view::npos;
+         cp437.remove_prefix(end + 2)) {
+        rows.emplace_back(cp437.substr(0, end));
+    }
+    return rows;
+}
+
+// The rows as a teletype's paper shows them: UTF-8, without trailing blanks, one a line.
+inline std::string paper_of_rows(const std::vector<std::string>& rows) {
+    std::string paper;
+    for (std::string row : rows) {
+        row.erase(row.find_last_not_of(' ') + 1);
+        paper += cp437_to_utf8(row) + "\n";
+    }
+    return paper;
+}
 
 }  // namespace kax::test

@@ -1,5 +1,6 @@
 #include "console/streams.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -52,6 +53,12 @@ void write_stream_byte(Runtime& rt, uint8_t byte) {
 }
 
 void show_printed_lines(Runtime& rt, std::string_view bytes) {
+    // Most printing is a row of glyphs, which goes as it is.
+    const bool as_it_is = std::none_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto byte = static_cast<uint8_t>(c);
+        return byte == nul_byte || byte == carriage_return_code || byte == line_feed_code;
+    });
+    if (as_it_is) return rt.platform.display.show_lines(bytes);
     std::string lines;
     lines.reserve(bytes.size() + 1);
     for (const char c : bytes) {

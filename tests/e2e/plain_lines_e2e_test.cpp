@@ -28,18 +28,12 @@ PtyOptions dumb_terminal() {
 // The rows of a redirected run's transcript as a teletype shows them: UTF-8, no trailing
 // blanks, one a line; `answers` put in place of the transcript's three answer rows.
 std::string transcript_paper(const std::vector<std::string>& answers = {}) {
-    const std::string transcript = golden_transcript();
-    std::string paper;
+    std::vector<std::string> rows = transcript_rows(golden_transcript());
     std::size_t answer = 0;
-    std::string_view rest = transcript;
-    for (std::size_t end; (end = rest.find("\r\n")) != std::string_view::npos;
-         rest.remove_prefix(end + 2)) {
-        std::string row(rest.substr(0, end));
-        row.erase(row.find_last_not_of(' ') + 1);
+    for (std::string& row : rows) {
         if (row.starts_with("? ") && answer < answers.size()) row = answers[answer++];
-        paper += cp437_to_utf8(row) + "\n";
     }
-    return paper;
+    return paper_of_rows(rows);
 }
 
 std::string paper_of(const PtyRun& run) {
@@ -91,11 +85,8 @@ TEST(PlainLinesEndToEnd, AnswersFromAFileShowTheTranscriptsRows) {
     // The terminal's own output processing puts a CR before each LF it passes.
     for (std::size_t at; (at = sent.find("\r\r\n")) != std::string::npos;) sent.erase(at, 1);
     std::string expected;
-    const std::string transcript = golden_transcript();
-    std::string_view rest = transcript;
-    for (std::size_t end; (end = rest.find("\r\n")) != std::string_view::npos;
-         rest.remove_prefix(end + 2)) {
-        expected += cp437_to_utf8(std::string(rest.substr(0, end))) + "\r\n";
+    for (const std::string& row : transcript_rows(golden_transcript())) {
+        expected += cp437_to_utf8(row) + "\r\n";
     }
     EXPECT_EQ(sent, expected);
     expect_handed_back(run);

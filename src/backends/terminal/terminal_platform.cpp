@@ -227,8 +227,9 @@ void TerminalPlatform::write_tty(std::string_view bytes) {
 void TerminalPlatform::present(const ScreenPicture& picture) {
     std::lock_guard lock(display_mutex_);
     bell_rung_ = false;
+    if (plain_) return;  // its lines went out as they were printed
     last_picture_ = picture;
-    if (tty_ < 0 || plain_) return;
+    if (tty_ < 0) return;
     drew_ = true;
     write_tty(paint(painter_, picture, terminal_size()));
     // The input thread keeps the blink while anything blinks; it sleeps without a timer

@@ -154,15 +154,8 @@ TEST(PlainLines, AWholeGameOnATeletypeReadsAsItsTranscript) {
                                        : plain_printed(plain, shown.bytes));
     }
     tty.feed(plain_hand_back(plain));
-    std::string transcript;
-    std::string_view rest = redirected.output;
-    for (std::size_t end; (end = rest.find("\r\n")) != std::string_view::npos;
-         rest.remove_prefix(end + 2)) {
-        std::string row(rest.substr(0, end));
-        row.erase(row.find_last_not_of(' ') + 1);
-        transcript += cp437_to_utf8(row) + "\n";
-    }
-    transcript += cp437_to_utf8(std::string(rest));
+    ASSERT_TRUE(redirected.output.ends_with("\r\n"));
+    const std::string transcript = paper_of_rows(transcript_rows(redirected.output));
     EXPECT_TRUE(tty.paper() == transcript) << "the teletype's paper:\n"
                                            << tty.paper() << "\nthe transcript:\n"
                                            << transcript;
