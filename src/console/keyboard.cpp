@@ -39,6 +39,9 @@ KeyPass on_key_event(KeyboardState& k, const KeyEvent& event) {
     if (press && event.ctrl && event.key == Key::prtsc) k.echo_request = true;
 
     const bool paused = k.paused.load();
+    const auto key_index = static_cast<std::size_t>(event.key);
+    const bool went_down_in_pause = k.down_in_pause[key_index];
+    k.down_in_pause[key_index] = press && paused;
     // While paused, a release of Num Lock or Scroll Lock with Ctrl counts as its press.
     const bool lock_press = is_lock(event.key) && (press || (paused && event.ctrl));
     if (lock_press && event.ctrl && !event.alt) {
@@ -53,7 +56,9 @@ KeyPass on_key_event(KeyboardState& k, const KeyEvent& event) {
     }
     if (press && is_lock(event.key) && event.ctrl && event.alt) return KeyPass::swallowed;
     if (!paused || passes_while_paused(event.key)) return KeyPass::passed_on;
-    if (!swallowed_while_paused(event.key)) k.pause_request = true;
+    if (!swallowed_while_paused(event.key) && (press || went_down_in_pause)) {
+        k.pause_request = true;
+    }
     return KeyPass::swallowed;
 }
 

@@ -2,6 +2,7 @@
 // The keyboard's record: the flags and tick count the event side shares with the story's
 // thread, and the type-ahead queue. Its operations are console/keyboard's.
 #include <atomic>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -49,6 +50,10 @@ struct KeyboardState {
     std::atomic<bool> pause_request{false};
     std::atomic<bool> break_request{false};
     std::atomic<bool> paused{false};
+    // Event side only: the keys that went down while paused and are still down. A key let go
+    // during a pause that it was already down before (the key that turned the page as the
+    // pause began) is no key of the pause.
+    std::bitset<key_count> down_in_pause;
     TypeAheadQueue queue;
 };
 

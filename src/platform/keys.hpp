@@ -1,5 +1,6 @@
 #pragma once
 // Key events as the keyboard reports them, and the keystrokes of the type-ahead queue.
+#include <cstddef>
 #include <cstdint>
 
 namespace kax {
@@ -45,6 +46,7 @@ enum class Key : uint8_t {
     f11,
     f12,
 };
+inline constexpr std::size_t key_count = static_cast<std::size_t>(Key::f12) + 1;
 
 // One physical key action; ctrl and alt as they stood before this event.
 struct KeyEvent {

@@ -173,11 +173,11 @@ TEST(OnKeyEvent, PassOnAndSwallowTable) {
          KeyPass::swallowed,
          true,
          false},
-        {"letter release paused",
+        {"letter release paused, down before the pause",
          {Key::letter, true, false, false},
          paused,
          KeyPass::swallowed,
-         true,
+         false,
          false},
         {"cursor key paused",
          {Key::up, false, false, false},
@@ -199,6 +199,32 @@ TEST(OnKeyEvent, PassOnAndSwallowTable) {
         EXPECT_EQ(on_key_event(k, c.event), c.pass) << c.name;
         EXPECT_EQ(k.pause_request.load(), c.pause_request) << c.name;
         EXPECT_EQ(k.break_request.load(), c.break_request) << c.name;
+    }
+}
+
+// A key held down as a pause begins (the one that turned the page) is let go without
+// ending it; its auto-repeat does end it, as any press does, and so does a key that goes down
+// and up within the pause.
+TEST(OnKeyEvent, OnlyAKeyOfThePauseEndsIt) {
+    const KeyEvent press{Key::space, false, false, false};
+    const KeyEvent release{Key::space, true, false, false};
+    struct Case {
+        const char* name;
+        std::vector<KeyEvent> before, during;
+        bool pause_request;
+    };
+    const Case cases[] = {
+        {"let go", {press}, {release}, false},
+        {"repeats", {press}, {press}, true},
+        {"pressed and let go in the pause", {}, {press, release}, true},
+        {"let go before the pause, then pressed", {press, release}, {press}, true},
+    };
+    for (const Case& c : cases) {
+        KeyboardState k;
+        for (const KeyEvent& e : c.before) on_key_event(k, e);
+        k.paused = true;
+        for (const KeyEvent& e : c.during) EXPECT_EQ(on_key_event(k, e), KeyPass::swallowed);
+        EXPECT_EQ(k.pause_request.load(), c.pause_request) << c.name;
     }
 }
 

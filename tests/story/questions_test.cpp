@@ -128,6 +128,25 @@ TEST(Questions, CtrlBreakDuringAWaitActsAtTheNextAnswerLineAfterItsQueuedKeys) {
     EXPECT_EQ(last.cursor, (Cursor{12, 1, true, CursorShape::normal}));
 }
 
+// A pause asked for at a page wait holds the first answer line once its queued keys are
+// taken; the next key ends it and types nothing. The page keys' own releases, which come
+// after the pause has begun, are no such key.
+TEST(Questions, APauseAskedAtAPageWaitHoldsTheAnswerLineUntilTheNextKey) {
+    SimPlatform sim;
+    sim.tap_char(at(100), ' ');
+    PcKeyAction pause_key;
+    pause_key.key = PcKey::pause;
+    sim.key_action(at(200), pause_key);
+    sim.tap_char(at(300), ' ');
+    sim.tap_char(at(400), ' ');
+    sim.type(at(500), "qz\r");
+    answer_the_rest(sim);
+    EXPECT_EQ(run_on_sim(sim), exit_ok);
+    EXPECT_EQ(picture_text(sim.screen_at(at(500) - 1)), screen({question_1, {"?"}}));
+    EXPECT_EQ(picture_text(sim.screen_at(at(600) - 1)),
+              screen({question_2_lead, {"DU z"}, question_2_rest, {"?"}}));
+}
+
 TEST(Questions, CtrlCWritesBreakBehindTheTypedText) {
     SimPlatform sim;
     end_title_waits(sim, "    ");

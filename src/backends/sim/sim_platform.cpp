@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <system_error>
 
-#include "platform/pc_keyboard.hpp"
 #include "text/cp437.hpp"
 
 namespace kax {
@@ -19,11 +18,21 @@ std::system_error no_thread() {
 
 SimPlatform::SimPlatform() : platform_{*this, *this, *this, *this, *this, *this, *this, *this} {}
 
+void SimPlatform::schedule(const Scripted& scripted) {
+    const auto later = std::upper_bound(script_.begin(), script_.end(), scripted.time,
+                                        [](uint64_t t, const Scripted& s) { return t < s.time; });
+    script_.insert(later, scripted);
+}
+
 void SimPlatform::schedule(uint64_t time, const KeyEvent& event, std::optional<Keystroke> stroke,
                            bool close) {
-    const auto later = std::upper_bound(script_.begin(), script_.end(), time,
-                                        [](uint64_t t, const Scripted& s) { return t < s.time; });
-    script_.insert(later, Scripted{time, event, stroke, close});
+    schedule(Scripted{time, event, stroke, close});
+}
+
+void SimPlatform::key_action(uint64_t time, const PcKeyAction& action) {
+    std::vector<KeyOutput> outputs;
+    pc_key_outputs(action, outputs);
+    for (const KeyOutput& o : outputs) schedule(Scripted{time, o.event, o.stroke, false, true});
 }
 
 void SimPlatform::key_down(uint64_t time, Key key, std::optional<Keystroke> stroke) {
@@ -112,8 +121,10 @@ bool SimPlatform::step(std::optional<uint64_t> limit) {
                 if (events_) events_->close_request();
                 break;
             }
-            s.event.ctrl = ctrl_down_;
-            s.event.alt = alt_down_;
+            if (!s.modifiers_given) {
+                s.event.ctrl = ctrl_down_;
+                s.event.alt = alt_down_;
+            }
             if (s.event.key == Key::ctrl) ctrl_down_ = !s.event.release;
             if (s.event.key == Key::alt) alt_down_ = !s.event.release;
             if (events_) events_->key_event(s.event, s.stroke);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/pc_clock.hpp"
+#include "platform/pc_keyboard.hpp"
 #include "platform/platform.hpp"
 
 namespace kax {
@@ -49,6 +50,9 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     void type(uint64_t time, std::string_view bytes);
     // Ctrl held around a tap; the keystroke is given (Ctrl+C is the character 3).
     void ctrl_tap(uint64_t time, Key key, std::optional<Keystroke> stroke = std::nullopt);
+    // What a physical key's action gives the core by the PC keyboard rules, with the
+    // modifiers the action says were held (the Pause key is Ctrl+Num Lock in one event).
+    void key_action(uint64_t time, const PcKeyAction& action);
     // The player closes the window.
     void close_window(uint64_t time);
 
@@ -84,7 +88,7 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
         std::optional<std::size_t> answer_position;
     };
     std::vector<LinesShown> lines_shown;
-    bool break_check_on = true;              // the system's own break checking
+    bool break_check_on = true;  // the system's own break checking
     bool break_check_saved = false;
     bool hooks_installed = false;
     std::size_t memory_requests = 0;
@@ -101,7 +105,8 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
         uint64_t time;
         KeyEvent event;
         std::optional<Keystroke> stroke;
-        bool close = false;  // not a key: the window's close button
+        bool close = false;            // not a key: the window's close button
+        bool modifiers_given = false;  // its Ctrl and Alt as given, not as the sim holds them
     };
 
     // Display
@@ -149,6 +154,7 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     void stop_event_sources() override;
     MemoryAnswer request_memory(std::size_t bytes) override;
 
+    void schedule(const Scripted& scripted);
     void schedule(uint64_t time, const KeyEvent& event, std::optional<Keystroke> stroke,
                   bool close = false);
     // Runs the earliest event no later than the limit; false when there is none.
