@@ -1,5 +1,6 @@
 #include "e2e/pty_harness.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <poll.h>
@@ -186,11 +187,11 @@ namespace {
 // Longer than any gap between the wake-ups a playing tune's clock gives the waiting thread.
 constexpr auto wait_unchanged_for = std::chrono::milliseconds(100);
 
-// The main thread's system call as /proc shows it while it sleeps in one, when it is a futex
+// A thread's system call as /proc shows it while it sleeps in one, when it is a futex
 // wait without a timeout: the futex word and the value it waits on, with the thread's
 // voluntary switches.
-std::optional<std::string> untimed_futex_wait(pid_t pid) {
-    const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
+std::optional<std::string> untimed_futex_wait(pid_t pid, pid_t thread) {
+    const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread);
     std::ifstream syscall_file(task + "/syscall");
     long number = -1;
     std::string address, op, value, timeout;
@@ -210,13 +211,14 @@ std::optional<std::string> untimed_futex_wait(pid_t pid) {
 }  // namespace
 
 bool wait_untimed_wait(pid_t program, std::chrono::milliseconds deadline,
-                       const std::function<void()>& meanwhile) {
+                       const std::function<void()>& meanwhile, pid_t thread) {
     const auto until = std::chrono::steady_clock::now() + deadline;
     std::optional<std::string> seen;
     auto seen_since = std::chrono::steady_clock::now();
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
-        const std::optional<std::string> look = untimed_futex_wait(program);
+        const std::optional<std::string> look =
+            untimed_futex_wait(program, thread != 0 ? thread : program);
         if (!look || look != seen) {
             seen = look;
             seen_since = now;
@@ -226,6 +228,23 @@ bool wait_untimed_wait(pid_t program, std::chrono::milliseconds deadline,
         if (now >= until) return false;
         meanwhile();
     }
+}
+
+pid_t thread_named(pid_t program, std::string_view name) {
+    const std::string tasks = "/proc/" + std::to_string(program) + "/task";
+    DIR* dir = ::opendir(tasks.c_str());
+    if (dir == nullptr) return 0;
+    pid_t found = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        std::string comm;
+        std::getline(std::ifstream(tasks + "/" + entry->d_name + "/comm"), comm);
+        const auto tid = static_cast<pid_t>(std::atoi(entry->d_name));
+        // The threads it starts are given its name too: the first is the one named.
+        if (comm == name && (found == 0 || tid < found)) found = tid;
+    }
+    ::closedir(dir);
+    return found;
 }
 
 bool PtyRun::wait_untimed_wait(std::chrono::milliseconds deadline) {

@@ -122,8 +122,11 @@ class PtyRun {
 // core's one wait (a futex wait without a timeout) and not woken for a while, as a tune
 // still playing would wake it. A key sent earlier would be queued before the wait begins and
 // not end it. `meanwhile` runs between the looks.
+// The thread looked at is the main thread, or the one given.
 bool wait_untimed_wait(pid_t program, std::chrono::milliseconds deadline,
-                       const std::function<void()>& meanwhile);
+                       const std::function<void()>& meanwhile, pid_t thread = 0);
+// The first thread of the program with that name (0: none).
+pid_t thread_named(pid_t program, std::string_view name);
 
 bool same_termios(const termios& a, const termios& b);
 

@@ -1,6 +1,7 @@
 #include "backends/window/window_platform.hpp"
 
 #include <SDL.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,6 +129,8 @@ void WindowPlatform::wake(Wake why) {
 int WindowPlatform::run(Platform& platform, const std::function<int(Platform&)>& story) {
     try {
         story_ = std::thread([this, &platform, &story] {
+            // Named for what it runs, apart from the SDL loop's thread (top -H, a debugger).
+            pthread_setname_np(pthread_self(), story_thread_name);
             try {
                 status_ = story(platform);
             } catch (const std::bad_alloc&) {

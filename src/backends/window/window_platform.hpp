@@ -27,6 +27,9 @@ struct SDL_WindowEvent;
 
 namespace kax {
 
+// The name of the thread the story runs on (at most 15 characters, as Linux keeps them).
+inline constexpr const char* story_thread_name = "kax-story";
+
 class WindowPlatform final : public Display,
                              public Bell,
                              public Keyboard,
