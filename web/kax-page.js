@@ -63,10 +63,14 @@
 
   // --- Timers and waits: the program asks for one timer at a time, at the next tick due.
   let timer = 0;
+  let timerDue = false;
   let waiting = null;
   function setTimer(at) {
     clearTimeout(timer);
-    if (at >= 0) timer = setTimeout(() => Module._kax_timer(), Math.max(0, (at - microseconds()) / 1000));
+    timerDue = at >= 0;
+    if (timerDue) {
+      timer = setTimeout(() => { timerDue = false; Module._kax_timer(); }, Math.max(0, (at - microseconds()) / 1000));
+    }
   }
   function waitForEvent() { return new Promise((resolve) => { waiting = resolve; }); }
   function wake() {
@@ -227,9 +231,11 @@
   }
   again.addEventListener('click', () => { if (kax.state === 'ended') play(); });
 
-  // For a test: the picture the page shows, and the keys it holds pressed.
+  // For a test: the picture the page shows, the keys it holds pressed, and how it waits.
   kax.screen = () => Module.UTF8ToString(Module._kax_picture_code());
   kax.heldKeys = () => Module._kax_held_keys();
+  // The program waits for a key with no time limit: for an event, and for no timer.
+  kax.waitsForKey = () => kax.state === 'running' && waiting !== null && !timerDue;
 
   function fail(text) {
     kax.state = 'failed';

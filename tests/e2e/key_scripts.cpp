@@ -84,7 +84,10 @@ std::vector<KeyScript> make_scripts() {
          legacy, no_pause_key},
         {"pause-key-as-the-last-page-turn",
          game({{" "}, {" "}, {" "}, {"{Pause}"}, {"q"}, {"z{Enter}"}}), legacy, no_pause_key},
-        {"ctrl-num-lock-with-letters",
+        {"pause-key-with-letters", game({{"a"}, {"{Pause}"}, {"b"}, {"c"}, {"q"}, {"z{Enter}"}}),
+         legacy, no_pause_key},
+        // Ctrl's press turns a page, and Num Lock's would turn the next: only the last.
+        {"ctrl-num-lock-as-the-last-page-turn",
          game({{"a"}, {"b"}, {"c"}, {"{Ctrl+NumLock}"}, {"q"}, {"z{Enter}"}}), legacy,
          no_ctrl_lock},
         {"pause-at-the-answer-line",
@@ -268,7 +271,9 @@ std::vector<PcKeyAction> actions_of(const Stroke& s) {
     PcKeyAction press = action(s.key, s.base, KeyMotion::press, held);
     if (s.typed != 0) press.text = std::u32string(1, s.typed);
     out.push_back(press);
-    out.push_back(action(s.key, s.base, KeyMotion::release, held));
+    PcKeyAction release = press;  // a browser names its key alike on the way up
+    release.motion = KeyMotion::release;
+    out.push_back(release);
     // Released in the order pressed; each release sees the modifiers still held before it.
     modifier(s.shift, PcKey::left_shift, &PcModifiers::shift, false);
     modifier(s.alt, PcKey::left_alt, &PcModifiers::alt, false);

@@ -11,7 +11,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { serve } = require('../../../scripts/serve-web');
+const { Keys, until, startBrowser } = require('./browser_play');
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
@@ -46,43 +46,6 @@ function keyScript(script) {
     steps[steps.length - 1].push({ verb, code, key: key === '\\s' ? ' ' : key });
   }
   return steps;
-}
-
-// Real key events through the browser's input pipeline, with the code and key a Swedish
-// keyboard gives (puppeteer's own keyboard knows only a US one).
-class Keys {
-  constructor(session) { this.session = session; this.modifiers = 0; }
-  static bit(code) {
-    if (code.startsWith('Alt')) return 1;
-    if (code.startsWith('Control')) return 2;
-    if (code.startsWith('Shift')) return 8;
-    return 0;
-  }
-  async send(down, code, key) {
-    const bit = Keys.bit(code);
-    if (down) this.modifiers |= bit; else this.modifiers &= ~bit;
-    const text = down && [...key].length === 1 && !(this.modifiers & 3) ? key : undefined;
-    const upper = key.length === 1 ? key.toUpperCase().charCodeAt(0) : 0;
-    await this.session.send('Input.dispatchKeyEvent', {
-      type: down ? (text ? 'keyDown' : 'rawKeyDown') : 'keyUp',
-      code, key, text, unmodifiedText: text, modifiers: this.modifiers,
-      windowsVirtualKeyCode: /^(Key|Digit)/.test(code) ? upper : 0,
-    });
-  }
-  async line({ verb, code, key }) {
-    if (verb !== 'up') await this.send(true, code, key);
-    if (verb !== 'down') await this.send(false, code, key);
-  }
-}
-
-async function until(what, test, ms = 15000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const got = await test();
-    if (got) return got;
-    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
-    await new Promise((r) => setTimeout(r, 20));
-  }
 }
 
 // The pictures the steps may show, handed to the page once, before the game starts: a
@@ -249,21 +212,15 @@ async function main() {
 }
 
 async function playInBrowser(scratch) {
-  const puppeteer = require('puppeteer-core');
   const game = reference('story.keys', scratch);
   const breaking = reference('break.keys', scratch);
-  const server = await new Promise((resolve) => serve(args.site, 0, (s, address) => resolve({ s, address })));
-  const root = process.getuid && process.getuid() === 0;
-  const browser = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium', headless: true,
-    args: [...(root ? ['--no-sandbox'] : []), '--disable-gpu', '--autoplay-policy=no-user-gesture-required'],
-  });
+  const { browser, address, close } = await startBrowser(args.site);
   try {
     const page = await browser.newPage();
     await page.setViewport({ width, height });
     const errors = [];
     page.on('pageerror', (e) => { errors.push(e.message); console.error('page error: ' + e.message); });
-    await page.goto(server.address);
+    await page.goto(address);
     await until('the start screen', () => page.evaluate(() => kax.state === 'start'));
     await page.evaluate(() => { window.notReloaded = true; });
     await givePictures(page, game);
@@ -323,8 +280,7 @@ async function playInBrowser(scratch) {
     console.log('the page played the whole game, the break and its sound as the sim did');
     return 0;
   } finally {
-    await browser.close();
-    server.s.close();
+    await close();
   }
 }
 
