@@ -22,8 +22,6 @@ namespace kax::test {
 
 // The back ends a script is played on besides the sim.
 enum class Player : uint8_t { legacy_terminal, kitty_terminal, window, page };
-inline constexpr Player players[] = {Player::legacy_terminal, Player::kitty_terminal,
-                                     Player::window, Player::page};
 const char* player_name(Player player);
 
 struct ScriptStep {
