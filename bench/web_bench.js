@@ -8,8 +8,7 @@
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
-const { serve } = require('../scripts/serve-web');
-const puppeteer = require('../tests/e2e/web/node_modules/puppeteer-core');
+const { until, startBrowser } = require('../tests/e2e/web/browser_play');
 
 const site = process.argv[2];
 const RUNS = 5;
@@ -23,16 +22,6 @@ function report(name, value, unit, target, ok) {
 const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function until(test, ms = 15000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const got = await test();
-    if (got) return got;
-    if (Date.now() > end) throw new Error('timed out');
-    await sleep(10);
-  }
-}
-
 async function press(session, code, key) {
   await session.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', code, key });
   await session.send('Input.dispatchKeyEvent', { type: 'keyUp', code, key });
@@ -45,7 +34,7 @@ async function keyToFrame(page, session, code, key) {
     window.addEventListener('keydown', (e) => { window.benchKeyAt = e.timeStamp; }, { once: true, capture: true });
   });
   await press(session, code, key);
-  return until(() => page.evaluate(() => (window.benchKeyAt !== null && kax.lastFrameAt > window.benchKeyAt
+  return until('the frame after the key', () => page.evaluate(() => (window.benchKeyAt !== null && kax.lastFrameAt > window.benchKeyAt
     ? kax.lastFrameAt - window.benchKeyAt : null)));
 }
 
@@ -60,12 +49,7 @@ async function idle(page, session) {
 }
 
 async function main() {
-  const server = await new Promise((resolve) => serve(site, 0, (s, address) => resolve({ s, address })));
-  const root = process.getuid && process.getuid() === 0;
-  const browser = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium', headless: true,
-    args: [...(root ? ['--no-sandbox'] : []), '--disable-gpu', '--autoplay-policy=no-user-gesture-required'],
-  });
+  const { browser, address, close } = await startBrowser(site);
   try {
     const loads = [], titles = [], keys = [];
     let titleIdle, answerIdle;
@@ -74,8 +58,8 @@ async function main() {
       await page.setViewport({ width: 800, height: 600 });
       const session = await page.createCDPSession();
       await session.send('Performance.enable');
-      await page.goto(server.address, { waitUntil: 'load' });
-      await until(() => page.evaluate(() => kax.frames > 0));
+      await page.goto(address, { waitUntil: 'load' });
+      await until('the first frame', () => page.evaluate(() => kax.frames > 0));
       loads.push(await page.evaluate(() => kax.firstFrameAt - performance.getEntriesByType('navigation')[0].loadEventStart));
       titles.push(await keyToFrame(page, session, 'Enter', 'Enter'));
       await sleep(2500);  // the jingle played out: the title waits
@@ -103,8 +87,7 @@ async function main() {
     }
     report('web: page files gzip-compressed, no font', gz / 1024, 'KB', '< 200 KB', gz < 200 * 1024);
   } finally {
-    await browser.close();
-    server.s.close();
+    await close();
   }
 }
 

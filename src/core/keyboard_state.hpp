@@ -50,9 +50,9 @@ struct KeyboardState {
     std::atomic<bool> pause_request{false};
     std::atomic<bool> break_request{false};
     std::atomic<bool> paused{false};
-    // Event side only: the keys that went down while paused and are still down. A key let go
-    // during a pause that it was already down before (the key that turned the page as the
-    // pause began) is no key of the pause.
+    // Event side only: the keys that went down while paused and are still down. A key that
+    // was already down as the pause began (the one that turned the page) ends it by a press,
+    // not by its release.
     std::bitset<key_count> down_in_pause;
     TypeAheadQueue queue;
 };

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "backends/sim/sim_platform.hpp"
+#include "backends/terminal/kitty_keys.hpp"
 #include "frame/frame.hpp"
 #include "text/utf8.hpp"
 
@@ -353,9 +354,10 @@ struct KittyOnly {
     int code;
 };
 constexpr std::array<KittyOnly, 8> kitty_only_keys = {{
-    {PcKey::caps_lock, 57358}, {PcKey::scroll_lock, 57359}, {PcKey::num_lock, 57360},
-    {PcKey::print_screen, 57361}, {PcKey::pause, 57362}, {PcKey::left_shift, 57441},
-    {PcKey::left_ctrl, 57442}, {PcKey::left_alt, 57443},
+    {PcKey::caps_lock, kitty_caps_lock}, {PcKey::scroll_lock, kitty_scroll_lock},
+    {PcKey::num_lock, kitty_num_lock}, {PcKey::print_screen, kitty_print_screen},
+    {PcKey::pause, kitty_pause}, {PcKey::left_shift, kitty_left_shift},
+    {PcKey::left_ctrl, kitty_left_ctrl}, {PcKey::left_alt, kitty_left_alt},
 }};
 // clang-format on
 

@@ -14,20 +14,9 @@ namespace kax::test {
 
 namespace {
 
-// How far a pixel may lie from the colour drawn, per channel: renderers round differently.
-constexpr int colour_tolerance = 3;
-
-bool close(uint32_t a, uint32_t b) {
-    for (const int shift : {16, 8, 0}) {
-        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        if (std::abs(d) > colour_tolerance) return false;
-    }
-    return true;
-}
-
 std::optional<int> palette_index(uint32_t rgb) {
     for (std::size_t i = 0; i < pc_palette.size(); ++i) {
-        if (close(rgb, pc_palette[i])) return static_cast<int>(i);
+        if (colours_close(rgb, pc_palette[i])) return static_cast<int>(i);
     }
     return std::nullopt;
 }
@@ -73,7 +62,9 @@ bool cell_matches(const std::vector<uint32_t>& shown, const std::vector<uint32_t
                   int index) {
     for (int y = 0; y < cell_height; ++y) {
         for (int x = 0; x < cell_width; ++x) {
-            if (!close(pixel_at(shown, index, x, y), pixel_at(drawn, index, x, y))) return false;
+            if (!colours_close(pixel_at(shown, index, x, y), pixel_at(drawn, index, x, y))) {
+                return false;
+            }
         }
     }
     return true;
@@ -157,6 +148,14 @@ std::string row_text(const ShownScreen& shown, int row) {
 
 }  // namespace
 
+bool colours_close(uint32_t a, uint32_t b) {
+    for (const int shift : {16, 8, 0}) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (std::abs(d) > colour_tolerance) return false;
+    }
+    return true;
+}
+
 const VgaFont& console_font() {
     static const FontReading reading = read_psf_file(std::string(console_font_path));
     return *reading.font;
@@ -170,11 +169,13 @@ ShownScreen shown_on_terminal(const VtermScreen& screen) {
             const std::optional<uint8_t> glyph = unicode_to_cp437(screen.glyph(r, c));
             const std::optional<int> fg = palette_index(screen.foreground(r, c));
             const std::optional<int> bg = palette_index(screen.background(r, c));
-            if (!glyph || !bg || *bg > background_colour_mask) continue;
             // A blank shows no foreground: a terminal keeps whatever it was last given.
+            if (!glyph || !bg || *bg > background_colour_mask ||
+                (!fg && !glyph_without_pixels(*glyph))) {
+                continue;
+            }
             shown.cells[cell_index(r, c)] =
                 Cell{*glyph, attribute_of(fg.value_or(7), *bg, cell.attrs.blink != 0)};
-            if (!fg && !glyph_without_pixels(*glyph)) shown.cells[cell_index(r, c)].reset();
         }
     }
     const auto [row, column] = screen.cursor();
@@ -187,13 +188,29 @@ ShownScreen shown_on_terminal(const VtermScreen& screen) {
 
 ShownScreen shown_in_pixels(const std::vector<Image>& captures, const ScreenPicture& expected,
                             const VgaFont& font) {
-    struct Look {
+    // The expected picture in each blink phase, drawn once for all the captures.
+    struct Drawn {
+        BlinkPhases phases;
         std::vector<uint32_t> pixels;
+    };
+    std::vector<Drawn> drawn;
+    for (const bool characters : {true, false}) {
+        for (const bool cursor : {true, false}) {
+            Drawn d{{characters, cursor}, std::vector<uint32_t>(raster_pixels)};
+            rasterise(expected, font, d.phases, d.pixels);
+            drawn.push_back(std::move(d));
+        }
+    }
+    std::vector<std::vector<uint32_t>> shown_pixels;
+    for (const Image& image : captures) {
+        if (image.width != 0) shown_pixels.push_back(picture_pixels(image));
+    }
+    struct Look {
+        std::size_t capture = 0;
         BlinkPhases phases;
         std::vector<bool> matches;
         std::size_t misses = 0;
     };
-    std::vector<uint32_t> drawn(raster_pixels);
     std::optional<Look> best;
     const bool cursor_shows = expected.cursor.visible;
     // Better: fewer cells that differ; then the cursor's lines drawn; then a later capture.
@@ -202,20 +219,15 @@ ShownScreen shown_in_pixels(const std::vector<Image>& captures, const ScreenPict
         if (a.misses != best->misses) return a.misses < best->misses;
         return a.phases.cursor_shown || !best->phases.cursor_shown;
     };
-    for (const Image& image : captures) {
-        if (image.width == 0) continue;
-        const std::vector<uint32_t> pixels = picture_pixels(image);
-        for (const bool characters : {true, false}) {
-            for (const bool cursor : {true, false}) {
-                Look look{
-                    pixels, {characters, cursor}, std::vector<bool>(screen_rows * screen_columns)};
-                rasterise(expected, font, look.phases, drawn);
-                for (int i = 0; i < screen_rows * screen_columns; ++i) {
-                    look.matches[static_cast<std::size_t>(i)] = cell_matches(pixels, drawn, i);
-                    if (!look.matches[static_cast<std::size_t>(i)]) ++look.misses;
-                }
-                if (better(look)) best = std::move(look);
+    for (std::size_t c = 0; c < shown_pixels.size(); ++c) {
+        for (const Drawn& d : drawn) {
+            Look look{c, d.phases, std::vector<bool>(screen_rows * screen_columns)};
+            for (int i = 0; i < screen_rows * screen_columns; ++i) {
+                look.matches[static_cast<std::size_t>(i)] =
+                    cell_matches(shown_pixels[c], d.pixels, i);
+                if (!look.matches[static_cast<std::size_t>(i)]) ++look.misses;
             }
+            if (better(look)) best = std::move(look);
         }
     }
     ShownScreen shown;
@@ -227,7 +239,7 @@ ShownScreen shown_in_pixels(const std::vector<Image>& captures, const ScreenPict
         shown.cells[static_cast<std::size_t>(i)] =
             best->matches[static_cast<std::size_t>(i)]
                 ? std::optional(expected.cells[static_cast<std::size_t>(i)])
-                : decode_cell(best->pixels, i, font);
+                : decode_cell(shown_pixels[best->capture], i, font);
     }
     shown.cursor = expected.cursor;
     const int cursor_cell = cell_index(expected.cursor.row, shown_column(expected.cursor));

@@ -38,4 +38,9 @@ std::string screen_difference(const ScreenPicture& expected, const ShownScreen& 
 // The console font the window and the page draw with.
 const VgaFont& console_font();
 
+// How far a shown pixel may lie from the colour drawn, per channel: renderers round the
+// smoothing filter's weights differently. Every pixel a whole-factor enlargement gives is exact.
+inline constexpr int colour_tolerance = 3;
+bool colours_close(uint32_t a, uint32_t b);
+
 }  // namespace kax::test

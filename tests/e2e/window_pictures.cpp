@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "backends/sim/sim_platform.hpp"
-#include "backends/window/font_file.hpp"
+#include "e2e/shown_screen.hpp"
 #include "frame/frame.hpp"
 #include "platform/geometry.hpp"
 #include "platform/raster.hpp"
@@ -16,14 +16,6 @@
 namespace kax::test {
 
 namespace {
-
-// How far a smoothed pixel may lie from the model's, per channel: renderers round the
-// filter's weights differently. Every pixel a whole-factor enlargement gives is exact.
-constexpr int smoothing_tolerance = 3;
-const VgaFont& font() {
-    static const FontReading reading = read_psf_file(std::string(console_font_path));
-    return *reading.font;
-}
 
 uint32_t rgb(uint32_t argb) {
     return argb & 0xFFFFFF;
@@ -46,14 +38,6 @@ Image window_model(const std::vector<uint32_t>& raster, uint8_t border, int widt
     return out;
 }
 
-bool close_enough(uint32_t a, uint32_t b) {
-    for (const int shift : {16, 8, 0}) {
-        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        if (std::abs(d) > smoothing_tolerance) return false;
-    }
-    return true;
-}
-
 // How many pixels differ, and the first of them.
 std::string difference(const Image& shown, const Image& model) {
     if (shown.width != model.width || shown.height != model.height) {
@@ -63,7 +47,7 @@ std::string difference(const Image& shown, const Image& model) {
     std::ostringstream first;
     for (int y = 0; y < shown.height; ++y) {
         for (int x = 0; x < shown.width; ++x) {
-            if (close_enough(shown.at(x, y), model.at(x, y))) continue;
+            if (colours_close(shown.at(x, y), model.at(x, y))) continue;
             if (count++ == 0) {
                 first << std::hex << " first at (" << std::dec << x << ", " << y << "): shown "
                       << std::hex << shown.at(x, y) << ", expected " << model.at(x, y);
@@ -98,7 +82,7 @@ bool shows(const WindowRun& run, const ScreenPicture& picture, std::chrono::mill
         [&](const Image& image) {
             for (const bool characters : {true, false}) {
                 for (const bool cursor : {true, false}) {
-                    rasterise(picture, font(), {characters, cursor}, raster);
+                    rasterise(picture, console_font(), {characters, cursor}, raster);
                     why = difference(
                         image, window_model(raster, picture.border, image.width, image.height));
                     if (why.empty()) return true;
