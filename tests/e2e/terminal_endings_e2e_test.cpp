@@ -33,6 +33,25 @@ TEST(TerminalEndingsEndToEnd, HangUpWithTheTerminalOpenHandsItBackWhole) {
     }
 }
 
+// Every signal whose default would end the process ends the game as a hang-up does: the
+// terminal whole again, 128 + n. Where it is caught matters not: each arrives at a page wait.
+TEST(TerminalEndingsEndToEnd, EveryEndingSignalHandsTheTerminalBack) {
+    const std::vector<int> sent = {SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                   SIGPWR,  SIGSTKFLT, SIGIO,   SIGRTMIN,  SIGRTMAX};
+    for (const int sig : sent) {
+        SCOPED_TRACE(sig);
+        PtyRun run(KAX_BINARY, kitty_terminal);
+        ASSERT_NO_FATAL_FAILURE(expect_page(run, 1, pages::title));
+        ASSERT_TRUE(run.wait_catching(sig));
+        run.signal(sig);
+        EXPECT_EQ(exit_code(run), 128 + sig);
+        EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
+        EXPECT_TRUE(run.keyboard_stack().empty());
+        EXPECT_TRUE(run.screen().cursor_visible());
+        EXPECT_TRUE(run.screen_autowraps());
+    }
+}
+
 // A terminal that answers no query keeps the start waiting for its replies in raw mode.
 TEST(TerminalEndingsEndToEnd, ASignalWhileTheStartAsksTheTerminalRestoresIt) {
     PtyOptions silent;

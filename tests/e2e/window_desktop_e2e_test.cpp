@@ -282,7 +282,7 @@ TEST(WindowOnADesktop, AReportWithoutClosingPauseReachesStandardError) {
 TEST(WindowOnADesktop, EndingSignalsEndWith128AndTheirNumber) {
     Xvfb x;
     ASSERT_TRUE(x.running());
-    for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN}) {
         WindowRun run(x, {.environment = silent});
         ASSERT_TRUE(run.find_and_focus()) << run.errors();
         std::this_thread::sleep_for(jingle_foreground);

@@ -450,7 +450,7 @@ std::optional<int> WindowRun::wait_exit(std::chrono::milliseconds within) {
     if (::poll(&p, 1, static_cast<int>(within.count())) != 1) return std::nullopt;
     int status = 0;
     if (::waitpid(pid_, &status, 0) != pid_) return std::nullopt;
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     return status_;
 }
 

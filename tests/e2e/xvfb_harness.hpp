@@ -122,7 +122,8 @@ class WindowRun {
     // The close button: WM_DELETE_WINDOW in a WM_PROTOCOLS message, as a window manager
     // sends it.
     void press_close_button() const;
-    // The exit status once the program has ended within the time; none otherwise.
+    // The exit status once the program has ended within the time (-n for an end by signal n,
+    // which a program's own ending never gives); none otherwise.
     std::optional<int> wait_exit(std::chrono::milliseconds within = window_deadline);
     // What the program wrote to standard error.
     std::string errors() const;

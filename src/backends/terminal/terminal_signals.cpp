@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ending_signals.hpp"
 #include "platform/platform.hpp"
 
 namespace kax {
@@ -19,8 +20,9 @@ namespace {
 constexpr std::size_t restore_capacity = 256;
 constexpr std::size_t alternate_stack_bytes = 64 * 1024;
 
-constexpr std::array<int, 3> ending_signals = {SIGTERM, SIGHUP, SIGQUIT};
-constexpr std::array<int, 5> crash_signals = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+// Signals that end a process with a core: a crash, or one sent to look like one.
+constexpr std::array<int, 7> crash_signals = {SIGSEGV, SIGBUS,  SIGABRT, SIGFPE,
+                                              SIGILL,  SIGTRAP, SIGSYS};
 // SIGPIPE is not among them: the program ignores it from its start.
 constexpr std::array<int, 4> event_signals = {SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
 
@@ -148,7 +150,7 @@ TerminalSignals::TerminalSignals() {
     stack.ss_size = s.alternate_stack.size();
     ::sigaltstack(&stack, nullptr);
     for (const int sig : event_signals) install(sig, on_event_signal, SA_RESTART);
-    for (const int sig : ending_signals) install(sig, on_ending_signal, SA_RESTART);
+    for (const int sig : ending_signals()) install(sig, on_ending_signal, SA_RESTART);
     for (const int sig : crash_signals)
         install(sig, on_crash_signal, SA_RESETHAND | SA_ONSTACK | SA_NODEFER);
 }

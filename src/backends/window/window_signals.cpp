@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/ending_signals.hpp"
+
 namespace kax {
 
 namespace {
@@ -16,7 +18,8 @@ namespace {
 sigset_t window_signals() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
+    sigaddset(&set, SIGINT);  // the break key
+    for (const int sig : ending_signals()) sigaddset(&set, sig);
     return set;
 }
 
