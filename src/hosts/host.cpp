@@ -38,7 +38,9 @@ std::optional<int> prepare_process() {
         write_failure_line("cannot start: /dev/null", errno);
         return exit_status_start_failure;
     }
+    // A reader gone and a file size limit reached are refused writes, reported as such.
     ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
     return std::nullopt;
 }
 

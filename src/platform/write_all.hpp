@@ -7,7 +7,12 @@
 
 namespace kax {
 
-// Writes all bytes to a descriptor, retrying on EINTR; 0 or the errno that stopped it.
+// Waits until a descriptor that another process made non-blocking can take or give bytes
+// (events: POLLOUT or POLLIN); its readiness, or an error poll reports, ends the wait.
+void wait_until_ready(int fd, short events);
+
+// Writes all bytes to a descriptor, retrying on EINTR and waiting where a non-blocking one
+// is full; 0 or the errno that stopped it.
 int write_all(int fd, std::span<const uint8_t> bytes);
 
 inline int write_all(int fd, std::string_view text) {

@@ -3,6 +3,7 @@
 #include "e2e/process_limits.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,7 +42,7 @@ Ended run_detached(const std::string& program, const Detached& how) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setsid();  // no controlling terminal: /dev/tty cannot be opened
-        const int in = ::open(in_path.c_str(), O_RDONLY);
+        const int in = how.input_fd >= 0 ? how.input_fd : ::open(in_path.c_str(), O_RDONLY);
         const int out = how.output_fd >= 0
                             ? how.output_fd
                             : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -54,6 +55,11 @@ Ended run_detached(const std::string& program, const Detached& how) {
             ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
         }
         if (how.no_room_for_threads) leave_no_room_for_threads();
+        if (how.file_size_limit > 0) {
+            const rlimit limit{static_cast<rlim_t>(how.file_size_limit),
+                               static_cast<rlim_t>(how.file_size_limit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }

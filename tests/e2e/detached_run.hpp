@@ -9,7 +9,9 @@ namespace kax::test {
 struct Detached {
     std::vector<std::string> arguments{};    // after the program's name
     std::string input{};                     // the bytes of standard input
+    int input_fd = -1;                       // standard input from this descriptor, not `input`
     int output_fd = -1;                      // standard output to this descriptor, not to a file
+    long file_size_limit = 0;                // bytes, as `ulimit -f` sets it; 0: none
     std::vector<std::string> environment{};  // NAME=value, set for the program
     bool no_room_for_threads = false;        // see leave_no_room_for_threads()
 };

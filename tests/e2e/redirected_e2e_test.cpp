@@ -1,11 +1,18 @@
 // kax with no terminal at all (its own session, no controlling tty) and redirected
 // standard streams: the bytes it writes, and how it ends.
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "e2e/detached_run.hpp"
 
@@ -60,6 +67,120 @@ TEST(RedirectedEndToEnd, OutputThatCannotBeWrittenIsNamedAtTheEnd) {
     ::close(full);
     EXPECT_EQ(ended.status, 1);
     EXPECT_EQ(ended.errors, "kax: standard output: No space left on device\n");
+}
+
+// A stream another process made non-blocking is waited for, never an error: standard output a
+// 4 KB pipe read only once it is full, or standard input a pipe whose answers come only once
+// their prompts have.
+constexpr int small_pipe_bytes = 4096;
+constexpr auto nothing_more_comes = std::chrono::seconds(10);
+
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    Pipe() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) == 0) {
+            read = fds[0];
+            write = fds[1];
+        }
+    }
+    ~Pipe() {
+        for (const int fd : {read, write})
+            if (fd >= 0) ::close(fd);
+    }
+    void close_write() { ::close(std::exchange(write, -1)); }
+};
+
+// Reads `fd` to its end. A slow reader (`slow`) reads only once the writer has stopped
+// filling a pipe at least half full (it stops when the pipe is full), or has stopped for long;
+// otherwise everything is read at once and `got_more` sees it.
+constexpr auto writer_stalled = std::chrono::milliseconds(200);
+constexpr auto writer_stalled_long = std::chrono::seconds(2);
+
+std::string read_to_end(int fd, bool slow,
+                        const std::function<void(const std::string&)>& got_more) {
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + nothing_more_comes;
+    int queued_before = -1;
+    auto same_since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        ::poll(&p, 1, 1);
+        int queued = 0;
+        ::ioctl(fd, FIONREAD, &queued);
+        const auto now = std::chrono::steady_clock::now();
+        if (queued != queued_before) same_since = now;
+        queued_before = queued;
+        const bool stalled =
+            now - same_since >= writer_stalled &&
+            (queued >= small_pipe_bytes / 2 || now - same_since >= writer_stalled_long);
+        if (slow && (p.revents & POLLHUP) == 0 && !stalled) continue;
+        if ((p.revents & (POLLIN | POLLHUP)) == 0) continue;
+        char chunk[1024];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n <= 0) break;
+        got.append(chunk, static_cast<std::size_t>(n));
+        got_more(got);
+    }
+    return got;
+}
+
+std::size_t prompts_in(const std::string& output) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = output.find("? ", at)) != std::string::npos; ++at) ++n;
+    return n;
+}
+
+TEST(RedirectedEndToEnd, NonBlockingStreamsAreWaitedFor) {
+    const std::string golden = golden_transcript();
+    {
+        SCOPED_TRACE("standard output non-blocking, read only when full");
+        Pipe out;
+        ::fcntl(out.write, F_SETPIPE_SZ, small_pipe_bytes);
+        ::fcntl(out.write, F_SETFL, O_NONBLOCK);
+        std::string output;
+        std::thread reader([&] { output = read_to_end(out.read, true, [](auto&) {}); });
+        const Ended ended =
+            run_detached(KAX_BINARY, {.input = whole_game_answers, .output_fd = out.write});
+        out.close_write();
+        reader.join();
+        EXPECT_EQ(ended.status, 0) << ended.errors;
+        EXPECT_EQ(ended.errors, "");
+        EXPECT_EQ(output, golden);
+    }
+    {
+        SCOPED_TRACE("standard input non-blocking, each answer after its prompt");
+        Pipe in;
+        Pipe out;
+        ::fcntl(in.read, F_SETFL, O_NONBLOCK);
+        const std::vector<std::string> answers = {"KILL\r", "1\r", "BEER\r"};
+        std::string output;
+        std::thread writer([&] {
+            std::size_t sent = 0;
+            output = read_to_end(out.read, false, [&](const std::string& got) {
+                for (; sent < answers.size() && prompts_in(got) > sent; ++sent) {
+                    EXPECT_GT(::write(in.write, answers[sent].data(), answers[sent].size()), 0);
+                }
+            });
+        });
+        const Ended ended = run_detached(KAX_BINARY, {.input_fd = in.read, .output_fd = out.write});
+        out.close_write();
+        writer.join();
+        EXPECT_EQ(ended.status, 0) << ended.errors;
+        EXPECT_EQ(output, golden);
+    }
+}
+
+// A write past the file size limit is refused (SIGXFSZ is ignored): what fitted is there, and
+// the refusal is named at the end.
+TEST(RedirectedEndToEnd, OutputPastTheFileSizeLimitIsNamedAtTheEnd) {
+    constexpr long limit = 2048;  // `ulimit -f 2`
+    const Ended ended =
+        run_detached(KAX_BINARY, {.input = whole_game_answers, .file_size_limit = limit});
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_EQ(ended.errors, "kax: standard output: File too large\n");
+    EXPECT_EQ(ended.output, golden_transcript().substr(0, limit));
 }
 
 }  // namespace

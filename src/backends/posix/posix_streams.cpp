@@ -1,5 +1,6 @@
 #include "backends/posix/posix_streams.hpp"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,11 @@ std::optional<uint8_t> PosixStreams::read_input() {
         }
         const ssize_t n = ::read(STDIN_FILENO, input_.data(), input_.size());
         if (n < 0 && errno == EINTR) continue;
+        // A writer that made the stream non-blocking has not written the next answer yet.
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            wait_until_ready(STDIN_FILENO, POLLIN);
+            continue;
+        }
         if (n <= 0) {
             // A read error ends the input like its end would.
             input_ended_ = true;
