@@ -28,7 +28,7 @@ TEST(TerminalSelectionEndToEnd, WithoutAControllingTerminalItPlaysOnTheOneOfItsS
 }
 
 // From the background the terminal is not ours to take: standard output, though it is the
-// terminal, gets the transcript as a redirected stream would.
+// terminal, gets the transcript as a redirected stream would, in the terminal's characters.
 TEST(TerminalSelectionEndToEnd, InTheBackgroundBothStreamsCountAsRedirected) {
     const std::string answers = temp_path("answers");
     std::ofstream(answers, std::ios::binary) << "KILL\r1\rBEER\r";
@@ -38,10 +38,17 @@ TEST(TerminalSelectionEndToEnd, InTheBackgroundBothStreamsCountAsRedirected) {
     PtyRun run(KAX_BINARY, options);
     EXPECT_EQ(exit_code(run), 0);
     ::unlink(answers.c_str());
-    bool game_over_shown = false;
-    for (int r = 1; r <= run.screen().rows(); ++r)
-        game_over_shown = game_over_shown || run.screen().row_text(r) == shown(rows::game_over);
-    EXPECT_TRUE(game_over_shown) << run.dump();
+    // In the terminal's own characters: the shades and Ä as the screen would show them.
+    const auto on_screen = [&run](const std::string& cp437) {
+        for (int r = 1; r <= run.screen().rows(); ++r)
+            if (run.screen().row_text(r) == shown(cp437)) return true;
+        return false;
+    };
+    for (const std::string* row : pages::ending) {
+        if (!row->empty()) {
+            EXPECT_TRUE(on_screen(*row)) << shown(*row) << "\n" << run.dump();
+        }
+    }
     EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
 }
 

@@ -73,6 +73,12 @@ std::optional<uint8_t> PosixStreams::read_input() {
 }
 
 DeviceStatus PosixStreams::write_output(std::span<const uint8_t> bytes) {
+    if (!recode_) return gather(bytes);
+    const std::string recoded = recode_(bytes);
+    return gather({reinterpret_cast<const uint8_t*>(recoded.data()), recoded.size()});
+}
+
+DeviceStatus PosixStreams::gather(std::span<const uint8_t> bytes) {
     DeviceStatus status = std::exchange(unreported_, DeviceStatus::ok);
     const auto keep = [&status](DeviceStatus later) {
         if (status == DeviceStatus::ok) status = later;

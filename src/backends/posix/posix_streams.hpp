@@ -3,6 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.hpp"
@@ -26,6 +30,10 @@ class PosixStreams final : public Streams {
 
     // Set by the back end before the core starts.
     void set_console_rule(ConsoleRule rule) { rule_ = rule; }
+    // Output in another character set than the program's code page 437 (a terminal that
+    // counts as redirected): each write's bytes as `recode` gives them.
+    using Recode = std::function<std::string(std::span<const uint8_t>)>;
+    void set_output_recode(Recode recode) { recode_ = std::move(recode); }
 
     bool input_is_console() override;
     bool output_is_console() override;
@@ -37,9 +45,11 @@ class PosixStreams final : public Streams {
     int output_error() const { return output_error_; }
 
   private:
+    DeviceStatus gather(std::span<const uint8_t> bytes);
     DeviceStatus write_now(std::span<const uint8_t> bytes);
 
     ConsoleRule rule_ = ConsoleRule::terminal;
+    Recode recode_;
     static constexpr std::size_t input_buffer_bytes = 4096;
     std::array<uint8_t, input_buffer_bytes> input_{};
     std::size_t input_pos_ = 0;

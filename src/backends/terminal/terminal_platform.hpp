@@ -38,6 +38,8 @@ class TerminalPlatform final : public Display, public Bell, public Keyboard, pub
     // There is a terminal to show the console on; without one both streams count as
     // redirected.
     bool has_terminal() const { return tty_ >= 0; }
+    // What this terminal can do, as far as the environment tells (the answers come later).
+    const TerminalTraits& traits() const { return painter_.terminal; }
 
   private:
     // Display
