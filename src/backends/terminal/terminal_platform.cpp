@@ -25,9 +25,10 @@ namespace kax {
 namespace {
 
 // Terminals that answer at all answer within this time; silence means "not supported". Every
-// terminal answers the attributes query that ends each batch, so the wait is as long as this
-// only where none comes: a terminal drawing in software on a busy machine may take longer
-// than a third of a second, and a late answer would leave it read as a legacy keyboard.
+// terminal answers the last query of each batch (the attributes, or at start the cursor's
+// position after them), so the wait is as long as this only where none comes: a terminal
+// drawing in software on a busy machine may take longer than a third of a second, and a late
+// answer would leave it read as a legacy keyboard.
 constexpr int reply_timeout_ms = 1000;
 constexpr std::size_t input_chunk_bytes = 4096;
 constexpr std::string_view cursor_position_query = "\x1b[6n";
@@ -40,7 +41,13 @@ constexpr std::string_view glyph_width_query =
     "\x1b"
     "7\x1b[H\u2550\x1b[6n\x1b"
     "8";
+constexpr std::string_view terminal_kind_query = "\x1b[>c";     // the secondary attributes
 constexpr std::string_view device_attributes_query = "\x1b[c";  // ends every query
+// After the attributes query at start: a terminal that answers no attributes answers this.
+constexpr std::string_view fence_query = cursor_position_query;
+// Once the attributes have come, the fence follows at once; a terminal that answered them
+// but cannot report its cursor is not waited for long.
+constexpr int fence_after_attributes_ms = 100;
 // With the keyboard flags, the reports of the focus (mode 1004): a modifier pressed on the way
 // to a desktop's shortcut (Alt+Tab away) is dropped when the focus goes.
 constexpr std::string_view keyboard_protocol_off = "\x1b[?1004l\x1b[<u";
@@ -135,8 +142,10 @@ std::span<const uint8_t> as_bytes(std::string_view s) {
 
 TerminalPlatform::TerminalPlatform(KeyRoute& route, bool plain_lines)
     : input_charset_(locale_input_charset()), route_(route) {
-    // A terminal of an 8-bit character set is sent plain ASCII.
-    painter_.terminal = traits_of_environment(std::getenv("TERM"), std::getenv("TMUX") != nullptr,
+    // A terminal of an 8-bit character set is sent plain ASCII. Inside GNU screen STY is set,
+    // and TMUX too where screen runs inside tmux: only TMUX alone says tmux is the nearest.
+    const bool inside_tmux = std::getenv("TMUX") != nullptr && std::getenv("STY") == nullptr;
+    painter_.terminal = traits_of_environment(std::getenv("TERM"), inside_tmux,
                                               input_charset_ != InputCharset::utf8);
     if (plain_lines || !painter_.terminal.can_draw) plain_.emplace().terminal = painter_.terminal;
     int error = signals_.error();
@@ -159,13 +168,14 @@ TerminalPlatform::~TerminalPlatform() {
 
 // Sends the queries in one write and reads until the attributes reply ends the answers, or
 // the time runs out. Raw mode must be on, or the replies would be echoed on the screen.
-TerminalReplies TerminalPlatform::query_terminal(std::string_view queries, bool want_cursor,
+TerminalReplies TerminalPlatform::query_terminal(std::string_view queries, const ReplyPlan& plan,
                                                  std::string& input) {
     TerminalReplies replies;
     if (write_all(tty_, queries) != 0) return replies;
     std::string bytes;
-    const int64_t deadline = monotonic_ms() + reply_timeout_ms;
-    for (int64_t left = reply_timeout_ms; !replies.attributes && left > 0;
+    int64_t deadline = monotonic_ms() + reply_timeout_ms;
+    bool attributes_seen = false;
+    for (int64_t left = reply_timeout_ms; !replies.complete(plan) && left > 0;
          left = deadline - monotonic_ms()) {
         pollfd p{tty_, POLLIN, 0};
         const int n = ::poll(&p, 1, static_cast<int>(left));
@@ -175,7 +185,10 @@ TerminalReplies TerminalPlatform::query_terminal(std::string_view queries, bool 
         const ssize_t got = ::read(tty_, chunk, sizeof chunk);
         if (got <= 0) break;
         bytes.append(chunk, static_cast<std::size_t>(got));
-        take_replies(bytes, replies, want_cursor);
+        take_replies(bytes, replies, plan);
+        if (replies.attributes && !std::exchange(attributes_seen, true)) {
+            deadline = std::min(deadline, monotonic_ms() + fence_after_attributes_ms);
+        }
     }
     input += bytes;  // whatever the player typed meanwhile is kept
     return replies;
@@ -200,8 +213,11 @@ StartCursor TerminalPlatform::start_cursor() {
     if (!terminal.ascii_only) queries += glyph_width_query;
     if (terminal.cursor_shape_query) queries += cursor_shape_query;
     if (terminal.keyboard_query) queries += keyboard_flags_query;
+    if (terminal.kind_query) queries += terminal_kind_query;
     queries += device_attributes_query;
-    const TerminalReplies replies = query_terminal(queries, true, early_input_);
+    queries += fence_query;
+    const ReplyPlan plan{.cursor_reports = terminal.ascii_only ? 1 : 2, .fenced = true};
+    const TerminalReplies replies = query_terminal(queries, plan, early_input_);
     set_attributes(tty_, TCSANOW, *found_);
     take_answers(terminal, replies);
     if (replies.cursor) {
@@ -328,7 +344,7 @@ void TerminalPlatform::push_keyboard_flags() {
     std::string queries = keyboard_protocol_on();
     queries += keyboard_flags_query;
     queries += device_attributes_query;
-    const TerminalReplies replies = query_terminal(queries, false, early_input_);
+    const TerminalReplies replies = query_terminal(queries, ReplyPlan{}, early_input_);
     const int flags = replies.keyboard_flags.value_or(0);
     if ((flags & kitty_flags_needed) != kitty_flags_needed) {
         write_tty(keyboard_protocol_off);
@@ -345,7 +361,7 @@ void TerminalPlatform::pop_keyboard_flags() {
         std::string queries(keyboard_protocol_off);
         queries += device_attributes_query;
         std::string discarded;
-        query_terminal(queries, false, discarded);
+        query_terminal(queries, ReplyPlan{}, discarded);
     }
     kitty_pushed_ = false;
     arm_restore();

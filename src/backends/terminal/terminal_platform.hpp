@@ -77,7 +77,8 @@ class TerminalPlatform final : public Display, public Bell, public Keyboard, pub
     void redraw_whole(bool taken_again);
     void blink_step();
     int poll_timeout_ms(int escape_left_ms) const;
-    TerminalReplies query_terminal(std::string_view queries, bool want_cursor, std::string& input);
+    TerminalReplies query_terminal(std::string_view queries, const ReplyPlan& plan,
+                                   std::string& input);
     void arm_restore();
     void push_keyboard_flags();
     void pop_keyboard_flags();

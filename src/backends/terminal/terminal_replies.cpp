@@ -22,25 +22,42 @@ bool all_digits_and(std::string_view s, char separator) {
     });
 }
 
+// A cursor position report of the plan: the cursor, the cursor after the glyph, the fence.
+void take_cursor_report(std::pair<int, int> at, TerminalReplies& replies, const ReplyPlan& plan) {
+    const int index = replies.cursor_reports++;
+    if (index == plan.cursor_reports) {
+        replies.fence = true;
+    } else {
+        (index == 0 ? replies.cursor : replies.cursor_after_glyph) = at;
+    }
+}
+
 // Takes the reply the sequence is, if it is one.
-bool take_reply(const CsiSequence& csi, TerminalReplies& replies, bool want_cursor) {
+bool take_reply(const CsiSequence& csi, TerminalReplies& replies, const ReplyPlan& plan) {
     const std::string_view parameters = csi.parameters;
-    const bool is_private = !parameters.empty() && parameters[0] == '?';
-    const std::string_view plain = is_private ? parameters.substr(1) : parameters;
+    const char marker = parameters.empty() ? '\0' : parameters[0];
+    const bool is_private = marker == '?';
+    const bool is_secondary = marker == '>';
+    const std::string_view plain = is_private || is_secondary ? parameters.substr(1) : parameters;
     if (is_private && csi.final_byte == 'c') {
         replies.attributes = true;
+        return true;
+    }
+    if (is_secondary && csi.final_byte == 'c' && all_digits_and(plain, ';')) {
+        replies.terminal_kind = escape_number(read_escape_params(plain), 0);
         return true;
     }
     if (is_private && csi.final_byte == 'u' && all_digits_and(plain, '\0')) {
         replies.keyboard_flags = escape_number(read_escape_params(plain), 0).value_or(0);
         return true;
     }
-    if (!is_private && csi.final_byte == 'R' && want_cursor && !replies.cursor_after_glyph &&
-        all_digits_and(plain, ';')) {
+    const int reports_wanted = plan.cursor_reports + (plan.fenced ? 1 : 0);
+    if (!is_private && !is_secondary && csi.final_byte == 'R' &&
+        replies.cursor_reports < reports_wanted && all_digits_and(plain, ';')) {
         const EscapeParams p = read_escape_params(plain);
         if (p.fields.size() != 2) return false;
-        const std::pair at{escape_number(p, 0).value_or(0), escape_number(p, 1).value_or(0)};
-        (replies.cursor ? replies.cursor_after_glyph : replies.cursor) = at;
+        take_cursor_report({escape_number(p, 0).value_or(0), escape_number(p, 1).value_or(0)},
+                           replies, plan);
         return true;
     }
     return false;
@@ -63,9 +80,9 @@ void take_status_string(std::string_view body, TerminalReplies& replies) {
 
 }  // namespace
 
-void take_replies(std::string& bytes, TerminalReplies& replies, bool want_cursor) {
+void take_replies(std::string& bytes, TerminalReplies& replies, const ReplyPlan& plan) {
     std::size_t at = 0;
-    while (!replies.attributes && (at = bytes.find('\x1b', at)) != std::string::npos) {
+    while (!replies.complete(plan) && (at = bytes.find('\x1b', at)) != std::string::npos) {
         const std::string_view rest = std::string_view(bytes).substr(at);
         if (rest.size() < 2) return;  // the rest comes later
         if (rest.starts_with(dcs_start)) {
@@ -82,7 +99,7 @@ void take_replies(std::string& bytes, TerminalReplies& replies, bool want_cursor
         const CsiSequence csi = scan_csi(rest.substr(csi_start.size()));
         if (csi.scan == CsiScan::unfinished) return;
         const std::size_t end = at + csi_start.size() + csi.length;
-        if (csi.scan == CsiScan::complete && take_reply(csi, replies, want_cursor)) {
+        if (csi.scan == CsiScan::complete && take_reply(csi, replies, plan)) {
             bytes.erase(at, end - at);
         } else {
             at = end;

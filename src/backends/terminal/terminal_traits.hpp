@@ -34,6 +34,7 @@ struct TerminalTraits {
     CursorForm cursor_form = CursorForm::decscusr;
     bool keyboard_query = true;      // may be asked for its kitty keyboard flags
     bool cursor_shape_query = true;  // may be asked for its cursor shape (DECRQSS)
+    bool kind_query = false;         // asked its kind (secondary attributes): screen or tmux?
     bool blink_by_timer = false;     // does not show SGR 5: blinking cells are redrawn
     bool background_erase = true;    // erases in the current background colour (BCE)
     bool ascii_only = false;         // an 8-bit character set: ASCII stand-ins, no byte > 0x7E
@@ -44,11 +45,13 @@ struct TerminalTraits {
     int cursor_shape_back = cursor_shape_default;
 };
 
-// The environment's part: TERM, and whether we run inside tmux (TMUX set) or with a locale
-// of an 8-bit character set. term is nullptr when TERM is unset.
+// The environment's part: TERM, and whether we run inside tmux (TMUX set, and no STY of a
+// GNU screen that may be inside it) or with a locale of an 8-bit character set. term is
+// nullptr when TERM is unset.
 TerminalTraits traits_of_environment(const char* term, bool inside_tmux, bool eight_bit_locale);
 
-// The answers' part: the kitty flags, the cursor's shape, the width of the glyph measured.
+// The answers' part: the kitty flags, the cursor's shape, the width of the glyph measured,
+// and which of GNU screen and tmux it is.
 void take_answers(TerminalTraits& traits, const TerminalReplies& replies);
 
 }  // namespace kax

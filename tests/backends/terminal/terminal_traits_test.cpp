@@ -25,6 +25,7 @@ TEST(TerminalTraits, TheEnvironmentsPart) {
         {"tmux-256color", true, ColourMode::direct, true, false, 0},
         {"st-256color", false, ColourMode::direct, false, true, 0},
         {"rxvt-unicode-256color", false, ColourMode::direct, true, true, 2},
+        {"Eterm", false, ColourMode::ansi16, true, true, 0},
     };
     for (const Case& c : cases) {
         const TerminalTraits t = traits_of_environment(c.term, c.tmux, false);
@@ -70,6 +71,41 @@ TEST(TerminalTraits, TheAnswersPart) {
     TerminalTraits st = traits_of_environment("st-256color", false, false);
     take_answers(st, r);
     EXPECT_FALSE(st.kitty_keyboard) << "never asked";
+
+    // The glyph moved the cursor a column per UTF-8 byte.
+    TerminalTraits bytewise = traits_of_environment("xterm", false, false);
+    r.cursor_after_glyph = std::pair{1, 4};
+    take_answers(bytewise, r);
+    EXPECT_TRUE(bytewise.ascii_only);
+    EXPECT_EQ(bytewise.colour, ColourMode::ansi16);
+    EXPECT_FALSE(bytewise.ambiguous_wide);
+}
+
+// GNU screen and tmux both call themselves screen; their answers to the kind query tell.
+TEST(TerminalTraits, TheKindAnsweredDecidesBetweenScreenAndTmux) {
+    struct Case {
+        const char* term;
+        bool tmux;
+        std::optional<int> kind;
+        ColourMode colour;
+        bool background_erase;
+    };
+    const Case cases[] = {
+        {"screen", true, 83, ColourMode::ansi16, false},  // screen inside tmux
+        {"screen", false, 84, ColourMode::direct, true},  // tmux inside screen
+        {"screen", false, {}, ColourMode::ansi16, false},
+        {"tmux-256color", true, {}, ColourMode::direct, true},
+        {"xterm", false, 83, ColourMode::direct, true},  // never asked
+    };
+    for (const Case& c : cases) {
+        TerminalTraits t = traits_of_environment(c.term, c.tmux, false);
+        EXPECT_EQ(t.kind_query, std::string_view(c.term) != "xterm") << c.term;
+        TerminalReplies r;
+        r.terminal_kind = c.kind;
+        take_answers(t, r);
+        EXPECT_EQ(t.colour, c.colour) << c.term << " " << c.kind.value_or(0);
+        EXPECT_EQ(t.background_erase, c.background_erase) << c.term << " " << c.kind.value_or(0);
+    }
 }
 
 }  // namespace
