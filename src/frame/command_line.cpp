@@ -1,7 +1,12 @@
 #include "frame/command_line.hpp"
 
-#include <cstdio>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
 #include <string_view>
+
+#include "platform/write_all.hpp"
 
 #ifndef KAX_VERSION
 #error "KAX_VERSION comes from the build: the project's version"
@@ -12,8 +17,8 @@ namespace kax {
 namespace {
 
 struct ProgramText {
-    const char* name;
-    const char* summary;  // what the program does, in a few lines
+    std::string_view name;
+    std::string_view summary;  // what the program does, in a few lines
 };
 
 constexpr ProgramText terminal_text = {
@@ -32,18 +37,35 @@ constexpr std::string_view help_option = "--help";
 constexpr std::string_view version_option = "--version";
 constexpr std::string_view plain_option = "--plain";
 
-void print_usage(Program program, const ProgramText& text) {
+std::string usage(Program program, const ProgramText& text) {
+    std::string s = "Usage: ";
+    s += text.name;
     if (program == Program::terminal) {
-        std::printf("Usage: %s [--plain | --help | --version]\n%s\n", text.name, text.summary);
-        std::printf("  --plain    plain lines: the story as lines of text, each once, and the\n");
-        std::printf("             answers echoed as typed, no screen drawn (for a screen\n");
-        std::printf("             reader or a braille line; TERM=dumb plays so too)\n");
+        s += " [--plain | --help | --version]\n";
+        s += text.summary;
+        s += "\n";
+        s += "  --plain    plain lines: the story as lines of text, each once, and the\n";
+        s += "             answers echoed as typed, no screen drawn (for a screen\n";
+        s += "             reader or a braille line; TERM=dumb plays so too)\n";
     } else {
-        std::printf("Usage: %s [--help | --version]\n%s\n", text.name, text.summary);
+        s += " [--help | --version]\n";
+        s += text.summary;
+        s += "\n";
     }
-    std::printf("  --help     show this help and exit\n");
-    std::printf("  --version  show the version and exit\n\n");
-    std::printf("See kax(6) for the keys.\n");
+    s += "  --help     show this help and exit\n";
+    s += "  --version  show the version and exit\n\n";
+    s += "See kax(6) for the keys.\n";
+    return s;
+}
+
+// Written with write(2) before the process is prepared, so that a closed standard output
+// is still closed and is refused like a full disk.
+int answer(std::string_view text) {
+    ::signal(SIGPIPE, SIG_IGN);  // a reader that has gone is a refusal, not the program's end
+    const int error = write_all(STDOUT_FILENO, text);
+    if (error == 0) return 0;
+    report_lost_output(error);
+    return exit_lost_output;
 }
 
 }  // namespace
@@ -57,20 +79,23 @@ std::optional<int> handle_command_line(Program program, int argc, const char* co
     const bool known = first == help_option || first == version_option || plain;
     if (!known || argc > 2) {
         const char* bad = known ? argv[2] : argv[1];
-        std::fprintf(stderr, "%s: unexpected argument '%s' (try '%s --help')\n", text.name, bad,
-                     text.name);
+        std::string line(text.name);
+        line += ": unexpected argument '";
+        line += bad;
+        line += "' (try '";
+        line += text.name;
+        line += " --help')\n";
+        write_all(STDERR_FILENO, line);  // refused or not, the status says it
         return exit_bad_argument;
     }
     if (plain) {
         play.plain_lines = true;
         return std::nullopt;
     }
-    if (first == help_option) {
-        print_usage(program, text);
-    } else {
-        std::printf("%s %s\n", text.name, KAX_VERSION);
-    }
-    return 0;
+    if (first == help_option) return answer(usage(program, text));
+    std::string version(text.name);
+    version += " " KAX_VERSION "\n";
+    return answer(version);
 }
 
 }  // namespace kax

@@ -1,7 +1,9 @@
 // The command line of both programs: --help and --version answer and exit 0, kax's --plain
 // plays (tested with the plain lines); any other argument is one line on standard error and
 // status 2, before the terminal is touched.
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,43 @@ TEST(CommandLineEndToEnd, HelpVersionAndRefusedArguments) {
             EXPECT_EQ(ended.status, 2);
             EXPECT_TRUE(ended.errors.starts_with(program.name + ": unexpected argument '--plain'"))
                 << ended.errors;
+        }
+    }
+}
+
+// Help or version that standard output refuses is one line on standard error and status 1,
+// as for a refused transcript; a reader that has gone needs no word, but the run failed.
+TEST(CommandLineEndToEnd, RefusedHelpAndVersion) {
+    struct Refusal {
+        const char* name;
+        std::string errors;  // after "<program>: "
+    };
+    const Refusal refusals[] = {
+        {"/dev/full", "standard output: No space left on device\n"},
+        {"closed", "standard output: Bad file descriptor\n"},
+        {"pipe with no reader", ""},
+    };
+    for (const Built& program : programs()) {
+        for (const char* option : {"--help", "--version"}) {
+            for (const Refusal& refusal : refusals) {
+                SCOPED_TRACE(program.name + " " + option + " > " + refusal.name);
+                Detached how{.arguments = {option}};
+                int fds[2] = {-1, -1};
+                if (refusal.name == std::string("/dev/full")) {
+                    fds[1] = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+                } else if (refusal.name == std::string("closed")) {
+                    how.output_closed = true;
+                } else {
+                    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+                    ::close(fds[0]);
+                }
+                how.output_fd = fds[1];
+                const Ended ended = run_detached(program.path, how);
+                if (fds[1] >= 0) ::close(fds[1]);
+                EXPECT_EQ(ended.status, 1);
+                EXPECT_EQ(ended.errors,
+                          refusal.errors.empty() ? "" : program.name + ": " + refusal.errors);
+            }
         }
     }
 }

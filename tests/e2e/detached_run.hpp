@@ -10,6 +10,7 @@ struct Detached {
     std::vector<std::string> arguments{};    // after the program's name
     std::string input{};                     // the bytes of standard input
     int output_fd = -1;                      // standard output to this descriptor, not to a file
+    bool output_closed = false;              // standard output closed, as `>&-` leaves it
     std::vector<std::string> environment{};  // NAME=value, set for the program
     bool no_room_for_threads = false;        // see leave_no_room_for_threads()
 };
