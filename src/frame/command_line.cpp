@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/shown_argument.hpp"
 #include "platform/write_all.hpp"
 
 #ifndef KAX_VERSION
@@ -80,9 +81,9 @@ std::optional<int> handle_command_line(Program program, int argc, const char* co
     if (!known || argc > 2) {
         const char* bad = known ? argv[2] : argv[1];
         std::string line(text.name);
-        line += ": unexpected argument '";
-        line += bad;
-        line += "' (try '";
+        line += ": unexpected argument ";
+        line += shown_argument(bad);
+        line += " (try '";
         line += text.name;
         line += " --help')\n";
         write_all(STDERR_FILENO, line);  // refused or not, the status says it

@@ -130,6 +130,28 @@ TEST(CommandLineEndToEnd, RefusedHelpAndVersion) {
     }
 }
 
+// An argument is shown quoted, its control bytes escaped, so that the terminal showing the
+// error takes none of them as a command; a long one is cut.
+TEST(CommandLineEndToEnd, RefusedArgumentIsShownSafely) {
+    struct Shown {
+        std::string argument;
+        std::string shown;
+    };
+    const Shown shown[] = {
+        {"\x1b]0;T\a\x1b[2J", R"($'\033]0;T\a\033[2J')"},
+        {std::string(100 * 1024, 'x'), "'" + std::string(64, 'x') + "'..."},
+    };
+    for (const Built& program : programs()) {
+        for (const Shown& s : shown) {
+            SCOPED_TRACE(program.name + " " + s.shown);
+            const Ended ended = run_detached(program.path, {.arguments = {s.argument}});
+            EXPECT_EQ(ended.status, 2);
+            EXPECT_EQ(ended.errors, program.name + ": unexpected argument " + s.shown + " (try '" +
+                                        program.name + " --help')\n");
+        }
+    }
+}
+
 // On a terminal a refused argument writes its line and nothing else: no query, no
 // cleared screen, and the terminal's settings untouched.
 TEST(CommandLineEndToEnd, RefusedArgumentLeavesTheTerminalAlone) {
