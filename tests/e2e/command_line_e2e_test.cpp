@@ -178,5 +178,19 @@ TEST(CommandLineEndToEnd, OneVersionEverywhere) {
     EXPECT_NE(manual.find("\"kax " KAX_VERSION "\""), std::string::npos);
 }
 
+// GNOME-style terminals keep F1, F10 and F11 for themselves: the manual says so where it
+// tells what a terminal passes on, with what the game does with them and the ways round.
+TEST(CommandLineEndToEnd, ManualNamesTheKeysTerminalsKeep) {
+    const std::string manual = read_file(std::string(KAX_SOURCE_DIR) + "/data/kax.6");
+    const std::size_t from = manual.find("\n.SS In a terminal\n");
+    const std::size_t to = manual.find("\n.SS", from + 1);
+    ASSERT_NE(from, std::string::npos);
+    const std::string section = manual.substr(from, to - from);
+    for (const char* said : {"F1 ", "F10 ", "F11 ", "gnome\\-terminal", "xfce4\\-terminal",
+                             "preferences", "kax\\-window"}) {
+        EXPECT_NE(section.find(said), std::string::npos) << said;
+    }
+}
+
 }  // namespace
 }  // namespace kax::test
