@@ -19,40 +19,42 @@ namespace {
 
 struct ProgramText {
     std::string_view name;
+    std::string_view synopsis;
     std::string_view summary;  // what the program does, in a few lines
+    std::string_view options;  // the program's own, before the common ones
 };
 
 constexpr ProgramText terminal_text = {
     "kax",
+    "[--plain | --help | --version]",
     "Plays KÄX, a short text adventure in Swedish, in the terminal it is started from.\n"
     "With standard input redirected the answers come from it, one a line.\n",
+    "  --plain    plain lines: the story as lines of text, each once, and the\n"
+    "             answers echoed as typed, no screen drawn (for a screen\n"
+    "             reader or a braille line; TERM=dumb plays so too)\n",
 };
 
 constexpr ProgramText window_text = {
     "kax-window",
+    "[--help | --version]",
     "Plays KÄX, a short text adventure in Swedish, in a window that looks like a PC\n"
     "colour text screen. Alt+Enter switches to full screen and back.\n",
+    "",
 };
 
 constexpr std::string_view help_option = "--help";
 constexpr std::string_view version_option = "--version";
 constexpr std::string_view plain_option = "--plain";
 
-std::string usage(Program program, const ProgramText& text) {
+std::string usage(const ProgramText& text) {
     std::string s = "Usage: ";
     s += text.name;
-    if (program == Program::terminal) {
-        s += " [--plain | --help | --version]\n";
-        s += text.summary;
-        s += "\n";
-        s += "  --plain    plain lines: the story as lines of text, each once, and the\n";
-        s += "             answers echoed as typed, no screen drawn (for a screen\n";
-        s += "             reader or a braille line; TERM=dumb plays so too)\n";
-    } else {
-        s += " [--help | --version]\n";
-        s += text.summary;
-        s += "\n";
-    }
+    s += " ";
+    s += text.synopsis;
+    s += "\n";
+    s += text.summary;
+    s += "\n";
+    s += text.options;
     s += "  --help     show this help and exit\n";
     s += "  --version  show the version and exit\n\n";
     s += "See kax(6) for the keys.\n";
@@ -93,7 +95,7 @@ std::optional<int> handle_command_line(Program program, int argc, const char* co
         play.plain_lines = true;
         return std::nullopt;
     }
-    if (first == help_option) return answer(usage(program, text));
+    if (first == help_option) return answer(usage(text));
     std::string version(text.name);
     version += " " KAX_VERSION "\n";
     return answer(version);
