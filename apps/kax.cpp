@@ -5,11 +5,11 @@
 #include "hosts/terminal_host.hpp"
 
 int main(int argc, char** argv) {
-    if (const auto status = kax::prepare_process()) return *status;
     kax::PlayOptions play;
     if (const auto status = kax::handle_command_line(kax::Program::terminal, argc, argv, play)) {
         return *status;
     }
+    if (const auto status = kax::prepare_process()) return *status;
     kax::TerminalHost host(play.plain_lines);
     if (const auto status = host.refusal()) return *status;
     return host.exit_status(kax::run_program(host.platform()));

@@ -9,11 +9,11 @@
 #include "hosts/window_host.hpp"
 
 int main(int argc, char** argv) {
-    if (const auto status = kax::prepare_process()) return *status;
     kax::PlayOptions play;
     if (const auto status = kax::handle_command_line(kax::Program::window, argc, argv, play)) {
         return *status;
     }
+    if (const auto status = kax::prepare_process()) return *status;
     try {
         // Read before anything is opened: without its font the window cannot show a thing.
         const kax::FontReading font = kax::read_psf_file(std::string(kax::console_font_path));

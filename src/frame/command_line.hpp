@@ -1,6 +1,7 @@
 #pragma once
 // The command line of both programs: --help and --version, and kax's --plain. It is read
-// first thing, before the terminal, the window or the sound are touched.
+// first thing, before the process is prepared (a closed standard output is still closed) and
+// before the terminal, the window or the sound are touched.
 #include <optional>
 
 namespace kax {
@@ -14,10 +15,14 @@ struct PlayOptions {
 
 // Said for a bad argument: the shells' and getopt's usual status for a usage error.
 inline constexpr int exit_bad_argument = 2;
+// The usage or the version that standard output refused, as for a refused transcript.
+inline constexpr int exit_lost_output = 1;
 
 // With no argument, or only the options of play, the game is played: nullopt, with the
-// options in `play`. Otherwise prints the usage or the version to standard output (status
-// 0), or a one-line error to standard error (status 2), and returns the status to end with.
+// options in `play`. Otherwise writes the usage or the version to standard output (status 0;
+// refused, one line on standard error as report_lost_output has it, and status 1), or a
+// one-line error to standard error (status 2), and returns the status to end with. Ignores
+// SIGPIPE before it writes to standard output.
 std::optional<int> handle_command_line(Program program, int argc, const char* const* argv,
                                        PlayOptions& play);
 

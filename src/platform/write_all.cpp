@@ -43,4 +43,8 @@ void write_failure_line(std::string_view what, int error) {
     write_all(STDERR_FILENO, line);
 }
 
+void report_lost_output(int error) {
+    if (error != EPIPE) write_failure_line("standard output", error);
+}
+
 }  // namespace kax

@@ -3,6 +3,7 @@
 #include "e2e/process_limits.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +51,8 @@ Ended run_detached(const std::string& program, const Detached& how) {
         ::dup2(in, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
+        if (how.output_closed) ::close(STDOUT_FILENO);
+        ::signal(SIGPIPE, SIG_DFL);  // as a shell leaves it: the program ignores it if it must
         for (const std::string& setting : how.environment) {
             const std::size_t equals = setting.find('=');
             ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);

@@ -12,6 +12,7 @@ struct Detached {
     int input_fd = -1;                       // standard input from this descriptor, not `input`
     int output_fd = -1;                      // standard output to this descriptor, not to a file
     long file_size_limit = 0;                // bytes, as `ulimit -f` sets it; 0: none
+    bool output_closed = false;              // standard output closed, as `>&-` leaves it
     std::vector<std::string> environment{};  // NAME=value, set for the program
     bool no_room_for_threads = false;        // see leave_no_room_for_threads()
 };
