@@ -15,7 +15,7 @@ WINDOW_PACKAGES := zlib1g-dev console-data
 XVFB_PACKAGES := xvfb xdotool x11-xkb-utils x11-xserver-utils libx11-dev libxfixes-dev openbox
 KITTY_PACKAGES := kitty libgl1 fonts-dejavu-core
 # The real terminals the game is played in end to end, under Xvfb as kitty is.
-TERMINAL_PACKAGES := xterm stterm rxvt-unicode mlterm screen
+TERMINAL_PACKAGES := xterm stterm rxvt-unicode mlterm screen eterm xfonts-base
 # A locale made by the tests with localedef from Debian's locale sources.
 LOCALE_PACKAGES := locales
 # Emacs's shell, a client that sends its lines whole, plays the plain lines.

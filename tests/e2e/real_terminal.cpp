@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
+#include <sstream>
 #include <thread>
 
 #include "e2e/detached_run.hpp"
@@ -25,13 +27,15 @@ constexpr auto page_retry = std::chrono::seconds(3);
 // its status, the same after it; then a prompt of its own, and the terminal stays open.
 // The answers are read in raw mode up to the attributes reply's final 'c', or for at most
 // ten seconds.
-constexpr char shell_script[] = R"(d=$1; k=$2; q=$3; r=$4
+constexpr char shell_script[] = R"(d=$1; k=$2; q=$3; r=$4; e=$5
 probe() {
   s=$(stty -g); stty raw -echo; printf '%s' "$q"
-  IFS= read -r -d c -t 10 a; printf '%s' "$a" > "$d/$1.part"; stty "$s"; mv "$d/$1.part" "$d/$1"
+  IFS= read -r -d "$e" -t 10 a; printf '%s' "$a" > "$d/$1.part"; stty "$s"; mv "$d/$1.part" "$d/$1"
 }
 stty -g > "$d/settings.before"; probe answers.before
-if [ "$r" = yes ]; then "$k" > "$d/transcript"; else "$k"; fi; echo $? > "$d/status"
+if [ "$r" = yes ]; then "$k" > "$d/transcript"
+elif [ "$r" = record ]; then script -qef -O "$d/typescript" -T "$d/timing" -c "$k"
+else "$k"; fi; echo $? > "$d/status"
 stty -g > "$d/settings.after"; probe answers.after
 printf 'PROMPT$ '; : > "$d/done"; exec sleep 600
 )";
@@ -68,13 +72,18 @@ std::size_t pixels_where(const Image& image, const std::function<bool(uint32_t r
     return static_cast<std::size_t>(std::count_if(image.pixels.begin(), image.pixels.end(), test));
 }
 
-RealTerminal::RealTerminal(const Xvfb& x, const TerminalLaunch& launch) : x_(x) {
+RealTerminal::RealTerminal(const Xvfb& x, const TerminalLaunch& launch)
+    : x_(x), record_output_(launch.record_output), window_class_(launch.window_class) {
     folder_ = temp_path("terminal");
     std::filesystem::create_directories(folder_);
     std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
     std::vector<std::string> args = launch.command;
-    args.insert(args.end(), {"bash", "-c", shell_script, "sh", folder_, KAX_BINARY,
-                             launch.queries + "\x1b[c", launch.redirect_output ? "yes" : "no"});
+    args.insert(args.end(),
+                {"bash", "-c", shell_script, "sh", folder_, KAX_BINARY, launch.queries + "\x1b[c",
+                 launch.record_output     ? "record"
+                 : launch.redirect_output ? "yes"
+                                          : "no",
+                 std::string(1, launch.answers_end)});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -108,7 +117,8 @@ RealTerminal::~RealTerminal() {
 bool RealTerminal::focus() {
     const std::string found =
         capture({"timeout", std::to_string(terminal_deadline.count()), "xdotool", "search",
-                 "--sync", "--onlyvisible", "--pid", std::to_string(pid_)},
+                 "--sync", "--onlyvisible", window_class_.empty() ? "--pid" : "--class",
+                 window_class_.empty() ? std::to_string(pid_) : window_class_},
                 x_.display());
     if (found.empty()) return false;
     window_ = std::stoul(found.substr(0, found.find('\n')));
@@ -141,7 +151,28 @@ bool RealTerminal::wait_for_image(const std::function<bool(const Image&)>& shows
 }
 
 std::string RealTerminal::transcript() const {
+    if (record_output_) return recorded();
     return read_file(folder_ + "/transcript");
+}
+
+std::string RealTerminal::recorded() const {
+    const std::string typescript = read_file(folder_ + "/typescript");
+    const std::size_t header_end = typescript.find('\n');  // "Script started on ..."
+    return header_end == std::string::npos ? "" : typescript.substr(header_end + 1);
+}
+
+// script(1)'s timing file: a delay and a count of bytes a line, each delay from the line
+// before.
+std::vector<double> RealTerminal::recorded_times() const {
+    std::istringstream timing(read_file(folder_ + "/timing"));
+    std::vector<double> times;
+    double at = 0;
+    for (double delay = 0; timing >> delay;) {
+        at += delay;
+        times.push_back(at);
+        timing.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return times;
 }
 
 bool RealTerminal::wait_for_transcript(const std::string& text) const {

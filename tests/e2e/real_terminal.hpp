@@ -26,8 +26,15 @@ inline constexpr char cursor_position_query[] = "\x1b[6n";
 struct TerminalLaunch {
     // The terminal and its options, up to the option after which it takes the program.
     std::vector<std::string> command;
-    std::string queries;                     // sent before and after the game
-    bool redirect_output = true;             // kax's standard output to the transcript
+    std::string queries;  // sent before and after the game
+    // The last byte of the answers: the attributes reply's, where the terminal gives one.
+    char answers_end = 'c';
+    // The class its window is found by, for a terminal that does not name its process there.
+    std::string window_class{};
+    bool redirect_output = true;  // kax's standard output to the transcript
+    // kax run under script(1), which records what it sent the terminal and when; the
+    // transcript is then that record.
+    bool record_output = false;
     std::vector<std::string> environment{};  // NAME=value, for the terminal
 };
 
@@ -48,6 +55,10 @@ class RealTerminal {
     bool wait_for_image(const std::function<bool(const Image&)>& shows) const;
     // kax's standard output so far; waits until it holds the text.
     std::string transcript() const;
+    // With record_output: what kax sent the terminal so far, and when each piece of it went
+    // out, in seconds from kax's start.
+    std::string recorded() const;
+    std::vector<double> recorded_times() const;
     bool wait_for_transcript(const std::string& text) const;
     // Turns the pages with F1 (which the answer line takes for nothing) until page_shown,
     // which numbers the pages from the title's 0 (-1: none yet), tells the last page.
@@ -69,6 +80,8 @@ class RealTerminal {
     bool wait_for_file(const std::string& name) const;
 
     const Xvfb& x_;
+    bool record_output_ = false;
+    std::string window_class_;
     std::string folder_;
     pid_t pid_ = -1;
     unsigned long window_ = 0;

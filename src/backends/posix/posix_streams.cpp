@@ -109,7 +109,7 @@ DeviceStatus PosixStreams::write_now(std::span<const uint8_t> bytes) {
 int status_after_output(const PosixStreams& streams, int program_status) {
     const int error = streams.output_error();
     if (error == 0) return program_status;
-    if (error != EPIPE) write_failure_line("standard output", error);
+    report_lost_output(error);
     return exit_status_lost_output;
 }
 
