@@ -34,10 +34,10 @@ TEST(EtermEndToEnd, TheTitleComesAtOnceInAsciiAndSixteenColours) {
     ASSERT_TRUE(x.running());
     RealTerminal eterm(x, {.command = {"Eterm", "--geometry", "80x25", "-e"},
                            .queries = cursor_position_query,
-                           .answers_end = 'R',
-                           .window_class = "Eterm",
                            .redirect_output = false,
-                           .record_output = true});
+                           .record_output = true,
+                           .answers_end = 'R',
+                           .window_class = "Eterm"});
     ASSERT_TRUE(eterm.focus()) << "needs Eterm, its fonts and xdotool";
     const std::pair<int, const std::string*> title_rows[] = {
         {1, &rows::shade_dark}, {2, &rows::shade_medium},  {4, &rows::frame_top},

@@ -26,16 +26,16 @@ inline constexpr char cursor_position_query[] = "\x1b[6n";
 struct TerminalLaunch {
     // The terminal and its options, up to the option after which it takes the program.
     std::vector<std::string> command;
-    std::string queries;  // sent before and after the game
+    std::string queries;                     // sent before and after the game
+    bool redirect_output = true;             // kax's standard output to the transcript
+    std::vector<std::string> environment{};  // NAME=value, for the terminal
+    // kax run under script(1), which records what it sent the terminal and when; the
+    // transcript is then that record.
+    bool record_output = false;
     // The last byte of the answers: the attributes reply's, where the terminal gives one.
     char answers_end = 'c';
     // The class its window is found by, for a terminal that does not name its process there.
     std::string window_class{};
-    bool redirect_output = true;  // kax's standard output to the transcript
-    // kax run under script(1), which records what it sent the terminal and when; the
-    // transcript is then that record.
-    bool record_output = false;
-    std::vector<std::string> environment{};  // NAME=value, for the terminal
 };
 
 class RealTerminal {
