@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Benchmarks of kax in a pseudo-terminal and with redirected streams, against the targets:
 start to the first page beside an ncurses program drawing the same page, key press to the
-next page, bytes for pages 1-3, CPU and wake-ups while a page waits (with and without a
-sound device), peak memory, the whole run with redirected streams, and a million refused
-lines of redirected input.
+next page, the bytes of the title and of pages 1-3 beside a plain C ncurses program drawing
+the same screens, CPU and wake-ups while a page waits (with and without a sound device),
+peak memory, the whole run with redirected streams, and a million refused lines of
+redirected input.
 
-    terminal_bench.py KAX NCURSES_TITLE PEAK_MEMORY
+    terminal_bench.py KAX NCURSES_TITLE PEAK_MEMORY NCURSES_PAGES
 
-PEAK_MEMORY is the launcher that reads a program's own peak memory (launcher/peak_memory.c)."""
+PEAK_MEMORY is the launcher that reads a program's own peak memory (launcher/peak_memory.c);
+NCURSES_PAGES the plain C program (ncurses/pages.c)."""
 import fcntl
 import os
 import pty
@@ -26,6 +28,7 @@ from bench_common import idle, report
 KAX = sys.argv[1]
 NCURSES_TITLE = sys.argv[2]
 PEAK_MEMORY = sys.argv[3]
+NCURSES_PAGES = sys.argv[4]
 RUNS = 10
 STARTS = 20
 # The jingle ends about 1.03 s after the start, and the sound device closes about a second
@@ -142,17 +145,30 @@ def ncurses_peak_memory_mb():
     return peak_memory_mb(NCURSES_TITLE, title_and_a_key, {"LC_ALL": "C.UTF-8"})[0]
 
 
-def pages_bytes_of_the_ncurses_program():
-    """The bytes the ncurses program writes for the same pages 1-3, turned by the same keys."""
-    p = Pty(environment={"LC_ALL": "C.UTF-8"}, command=[NCURSES_TITLE, "--pages"])
-    p.wait_for(TITLE_MARK, 0)
+def turn_pages(p):
+    """Pages 1-3, each turned by a space once the one before is drawn; the seconds from each
+    key press to its page drawn."""
+    took = []
     for mark in PAGE_MARKS:
         since = len(p.output)
+        sent = time.perf_counter()
         os.write(p.fd, b" ")
-        p.wait_for(mark, since)
+        took.append(p.wait_for(mark, since) - sent)
         p.drain(0.1)
+    return took
+
+
+def bytes_of_the_plain_ncurses_program():
+    """The bytes the plain C ncurses program writes for the title, and for pages 1-3 turned by
+    the same keys."""
+    p = Pty(environment={"LC_ALL": "C.UTF-8"}, command=[NCURSES_PAGES])
+    p.wait_for(TITLE_MARK, 0)
+    p.drain()
+    title = len(p.output)
+    turn_pages(p)
+    pages = len(p.output) - title
     p.kill()
-    return len(p.output)
+    return title, pages
 
 
 def idle_while_the_title_waits(environment):
@@ -177,28 +193,26 @@ def main():
     idle_with_sound = idle_while_the_title_waits({"SDL_AUDIODRIVER": "dummy"})
 
     def pages_and_the_rest(p):
-        """Key press to page latencies and the bytes of pages 1-3, then the whole game."""
+        """Key press to page latencies and the bytes of the title and of pages 1-3, then the
+        whole game."""
         p.wait_for(TITLE_MARK, 0)
         p.drain()
         time.sleep(1.2)  # the jingle's first note holds the story before the title waits
         p.drain()
-        took = []
-        for mark in PAGE_MARKS:
-            since = len(p.output)
-            sent = time.perf_counter()
-            os.write(p.fd, b" ")
-            took.append(p.wait_for(mark, since) - sent)
-            p.drain(0.1)
-        bytes_drawn = len(p.output)
+        title = len(p.output)
+        took = turn_pages(p)
+        pages = len(p.output) - title
         p.finish()
-        return took, bytes_drawn
+        return took, (title, pages)
 
-    latencies, page_bytes, rss = [], [], []
-    peer_bytes = [pages_bytes_of_the_ncurses_program() for _ in range(3)]
+    latencies, title_bytes, page_bytes, rss = [], [], [], []
+    peer_title_bytes, peer_page_bytes = zip(*[bytes_of_the_plain_ncurses_program()
+                                              for _ in range(3)])
     for run in range(RUNS):
-        peak, (took, bytes_drawn) = peak_memory_mb(KAX, pages_and_the_rest)
+        peak, (took, (title, pages)) = peak_memory_mb(KAX, pages_and_the_rest)
         latencies += took
-        page_bytes.append(bytes_drawn)
+        title_bytes.append(title)
+        page_bytes.append(pages)
         rss.append(peak)
     ncurses_rss = ncurses_peak_memory_mb()
     # With a sound device the sound library is loaded while the title is drawn.
@@ -235,10 +249,12 @@ def main():
           f"larger of 15 ms and 1.5 times its slowest)")
     report("key press to the next page drawn", statistics.median(latencies) * 1000, "ms", "< 1 ms",
            statistics.median(latencies) < 0.001)
-    bytes_ratio = statistics.median(page_bytes) / statistics.median(peer_bytes)
-    report("bytes for pages 1-3", statistics.median(page_bytes), "bytes",
-           f"<= {statistics.median(peer_bytes):.0f} (the ncurses program)", bytes_ratio <= 1.0)
-    print(f"  ({bytes_ratio:.2f} times the ncurses program's bytes for the same pages)")
+    for name, ours, peers in (("bytes for the title", title_bytes, peer_title_bytes),
+                              ("bytes for pages 1-3", page_bytes, peer_page_bytes)):
+        ratio = statistics.median(ours) / statistics.median(peers)
+        report(name, statistics.median(ours), "bytes",
+               f"<= {statistics.median(peers):.0f} (plain C ncurses)", ratio <= 1.0)
+        print(f"  ({ratio:.2f} times the plain C ncurses program's bytes for the same screens)")
     report("CPU while the title waits (5 s)", idle[0], "%", "0.0 %", idle[0] == 0)
     report("wake-ups a second while the title waits", idle[1], "/s", "0", idle[1] == 0)
     report("the same with a sound device: CPU", idle_with_sound[0], "%", "0.0 %",
