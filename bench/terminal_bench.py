@@ -3,8 +3,8 @@
 start to the first page beside an ncurses program drawing the same page, key press to the
 next page, the bytes of the title and of pages 1-3 beside a plain C ncurses program drawing
 the same screens, CPU and wake-ups while a page waits (with and without a sound device),
-peak memory, the whole run with redirected streams, and a million refused lines of
-redirected input.
+peak memory, the whole run with redirected streams, a million refused lines of redirected
+input, and one answer line of 256 MB read through a pipe beside wc -c.
 
     terminal_bench.py KAX NCURSES_TITLE PEAK_MEMORY NCURSES_PAGES
 
@@ -14,6 +14,7 @@ import fcntl
 import os
 import pty
 import select
+import shutil
 import signal
 import statistics
 import struct
@@ -35,6 +36,9 @@ STARTS = 20
 # later: only then is the title's wait truly idle.
 IDLE_AFTER_SECONDS = 2.6
 REFUSED_LINES = 1_000_000
+# One answer line far past its limit (no line end), fed through a pipe a chunk at a time.
+LONG_LINE_BYTES = 256 * 1024 * 1024
+FEED_CHUNK = 1024 * 1024
 
 TITLE_MARK = "marknaden".encode()
 # Single words: the painter skips cells that are already right, spaces included.
@@ -171,6 +175,49 @@ def bytes_of_the_plain_ncurses_program():
     return title, pages
 
 
+def fed_through_a_pipe(command, chunk, chunks):
+    """The seconds a program takes over the chunk fed through a pipe so many times, from the
+    first chunk taken to the program's end, and its own peak memory in MB. The program has no
+    terminal (kax: both streams redirected) and its output goes nowhere. Whatever it does
+    before it reads on (kax: the story up to the first answer, and its first bell waiting for
+    the jingle to end) lies before the first chunk is taken, as the pipe holds far less."""
+    with tempfile.TemporaryDirectory() as folder:
+        figure = os.path.join(folder, "peak")
+        p = subprocess.Popen([PEAK_MEMORY, figure] + command, stdin=subprocess.PIPE,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             start_new_session=True)
+        pipe = p.stdin.fileno()
+        started = None
+        for _ in range(chunks):
+            rest = memoryview(chunk)
+            while rest:
+                rest = rest[os.write(pipe, rest):]
+            started = started or time.perf_counter()
+        p.stdin.close()
+        p.wait()
+        took = time.perf_counter() - started
+        with open(figure) as f:
+            return took, int(f.read()) / 1024
+
+
+def long_line_beside_wc():
+    """kax and wc -c over the same 256 MB answer line, in turn, three times each: the medians
+    of their times, and how much more kax's peak memory is than over the first chunk alone."""
+    pattern = bytes(range(0x20, 0x7F))  # typed bytes, no line end
+    chunk = (pattern * (FEED_CHUNK // len(pattern) + 1))[:FEED_CHUNK]
+    chunks = LONG_LINE_BYTES // FEED_CHUNK
+    wc = [shutil.which("wc"), "-c"]
+    kax_times, wc_times, peaks, short_peaks = [], [], [], []
+    for _ in range(3):
+        took, peak = fed_through_a_pipe([KAX], chunk, chunks)
+        kax_times.append(took)
+        peaks.append(peak)
+        wc_times.append(fed_through_a_pipe(wc, chunk, chunks)[0])
+        short_peaks.append(fed_through_a_pipe([KAX], chunk, 1)[1])
+    return (statistics.median(kax_times), statistics.median(wc_times),
+            statistics.median(peaks) - statistics.median(short_peaks))
+
+
 def idle_while_the_title_waits(environment):
     """CPU in per cent and wake-ups a second over 5 s, once the title's wait is idle."""
     p = Pty(KAX, environment)
@@ -228,6 +275,8 @@ def main():
                            stderr=subprocess.DEVNULL, start_new_session=True)
             refused.append(time.perf_counter() - t0)
 
+    long_line, wc_long_line, long_line_growth = long_line_beside_wc()
+
     redirected = []
     for _ in range(5):
         t0 = time.perf_counter()
@@ -271,6 +320,14 @@ def main():
           f"this run is {over * 100:+.1f} %)")
     report(f"{REFUSED_LINES:,} refused lines, redirected", statistics.median(refused) * 1000, "ms",
            "< 2000 ms", statistics.median(refused) < 2.0)
+    long_ratio = long_line / wc_long_line
+    report("a 256 MB answer line through a pipe", long_line * 1000, "ms",
+           f"<= {2 * wc_long_line * 1000:.0f} ms (2 x wc)", long_ratio <= 2)
+    print(f"  (wc -c takes {wc_long_line * 1000:.0f} ms over the same bytes fed the same way; "
+          f"kax {long_ratio:.2f} times that)")
+    # The peaks of single runs differ by up to 0.2 MB whatever their input.
+    report("its peak memory beside a 1 MB line's", long_line_growth, "MB", "flat (< 0.5 MB)",
+           long_line_growth < 0.5)
 
 
 if __name__ == "__main__":
