@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
 """Benchmarks of kax in a pseudo-terminal and with redirected streams, against the targets:
 start to the first page beside an ncurses program drawing the same page, key press to the
-next page, bytes for pages 1-3, CPU and wake-ups while a page waits (with and without a
-sound device), peak memory, the whole run with redirected streams, and a million refused
-lines of redirected input.
+next page, the bytes of the title and of pages 1-3 beside a plain C ncurses program drawing
+the same screens, CPU and wake-ups while a page waits (with and without a sound device),
+peak memory, the whole run with redirected streams, a million refused lines of redirected
+input, and one answer line of 256 MB read through a pipe beside wc -c.
 
-    terminal_bench.py KAX NCURSES_TITLE PEAK_MEMORY
+    terminal_bench.py KAX NCURSES_TITLE PEAK_MEMORY NCURSES_PAGES
 
-PEAK_MEMORY is the launcher that reads a program's own peak memory (launcher/peak_memory.c)."""
+PEAK_MEMORY is the launcher that reads a program's own peak memory (launcher/peak_memory.c);
+NCURSES_PAGES the plain C program (ncurses/pages.c)."""
 import fcntl
 import os
 import pty
 import select
+import shutil
 import signal
 import statistics
 import struct
@@ -26,12 +29,16 @@ from bench_common import idle, report
 KAX = sys.argv[1]
 NCURSES_TITLE = sys.argv[2]
 PEAK_MEMORY = sys.argv[3]
+NCURSES_PAGES = sys.argv[4]
 RUNS = 10
 STARTS = 20
 # The jingle ends about 1.03 s after the start, and the sound device closes about a second
 # later: only then is the title's wait truly idle.
 IDLE_AFTER_SECONDS = 2.6
 REFUSED_LINES = 1_000_000
+# One answer line far past its limit (no line end), fed through a pipe a chunk at a time.
+LONG_LINE_BYTES = 256 * 1024 * 1024
+FEED_CHUNK = 1024 * 1024
 
 TITLE_MARK = "marknaden".encode()
 # Single words: the painter skips cells that are already right, spaces included.
@@ -142,17 +149,73 @@ def ncurses_peak_memory_mb():
     return peak_memory_mb(NCURSES_TITLE, title_and_a_key, {"LC_ALL": "C.UTF-8"})[0]
 
 
-def pages_bytes_of_the_ncurses_program():
-    """The bytes the ncurses program writes for the same pages 1-3, turned by the same keys."""
-    p = Pty(environment={"LC_ALL": "C.UTF-8"}, command=[NCURSES_TITLE, "--pages"])
-    p.wait_for(TITLE_MARK, 0)
+def turn_pages(p):
+    """Pages 1-3, each turned by a space once the one before is drawn; the seconds from each
+    key press to its page drawn."""
+    took = []
     for mark in PAGE_MARKS:
         since = len(p.output)
+        sent = time.perf_counter()
         os.write(p.fd, b" ")
-        p.wait_for(mark, since)
+        took.append(p.wait_for(mark, since) - sent)
         p.drain(0.1)
+    return took
+
+
+def bytes_of_the_plain_ncurses_program():
+    """The bytes the plain C ncurses program writes for the title, and for pages 1-3 turned by
+    the same keys."""
+    p = Pty(environment={"LC_ALL": "C.UTF-8"}, command=[NCURSES_PAGES])
+    p.wait_for(TITLE_MARK, 0)
+    p.drain()
+    title = len(p.output)
+    turn_pages(p)
+    pages = len(p.output) - title
     p.kill()
-    return len(p.output)
+    return title, pages
+
+
+def fed_through_a_pipe(command, chunk, chunks):
+    """The seconds a program takes over the chunk fed through a pipe so many times, from the
+    first chunk taken to the program's end, and its own peak memory in MB. The program has no
+    terminal (kax: both streams redirected) and its output goes nowhere. Whatever it does
+    before it reads on (kax: the story up to the first answer, and its first bell waiting for
+    the jingle to end) lies before the first chunk is taken, as the pipe holds far less."""
+    with tempfile.TemporaryDirectory() as folder:
+        figure = os.path.join(folder, "peak")
+        p = subprocess.Popen([PEAK_MEMORY, figure] + command, stdin=subprocess.PIPE,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             start_new_session=True)
+        pipe = p.stdin.fileno()
+        started = None
+        for _ in range(chunks):
+            rest = memoryview(chunk)
+            while rest:
+                rest = rest[os.write(pipe, rest):]
+            started = started or time.perf_counter()
+        p.stdin.close()
+        p.wait()
+        took = time.perf_counter() - started
+        with open(figure) as f:
+            return took, int(f.read()) / 1024
+
+
+def long_line_beside_wc():
+    """kax and wc -c over the same 256 MB answer line, in turn, three times each: the medians
+    of their times, and how much more kax's peak memory is than over the first chunk alone."""
+    pattern = bytes(range(0x20, 0x7F))  # typed bytes, no line end
+    chunk = (pattern * (FEED_CHUNK // len(pattern) + 1))[:FEED_CHUNK]
+    chunks = LONG_LINE_BYTES // FEED_CHUNK
+    wc = [shutil.which("wc"), "-c"]
+    kax_times, wc_times, peaks, short_peaks = [], [], [], []
+    for _ in range(3):
+        took, peak = fed_through_a_pipe([KAX], chunk, chunks)
+        kax_times.append(took)
+        peaks.append(peak)
+        wc_times.append(fed_through_a_pipe(wc, chunk, chunks)[0])
+        short_peaks.append(fed_through_a_pipe([KAX], chunk, 1)[1])
+    return (statistics.median(kax_times), statistics.median(wc_times),
+            statistics.median(peaks) - statistics.median(short_peaks))
 
 
 def idle_while_the_title_waits(environment):
@@ -177,28 +240,26 @@ def main():
     idle_with_sound = idle_while_the_title_waits({"SDL_AUDIODRIVER": "dummy"})
 
     def pages_and_the_rest(p):
-        """Key press to page latencies and the bytes of pages 1-3, then the whole game."""
+        """Key press to page latencies and the bytes of the title and of pages 1-3, then the
+        whole game."""
         p.wait_for(TITLE_MARK, 0)
         p.drain()
         time.sleep(1.2)  # the jingle's first note holds the story before the title waits
         p.drain()
-        took = []
-        for mark in PAGE_MARKS:
-            since = len(p.output)
-            sent = time.perf_counter()
-            os.write(p.fd, b" ")
-            took.append(p.wait_for(mark, since) - sent)
-            p.drain(0.1)
-        bytes_drawn = len(p.output)
+        title = len(p.output)
+        took = turn_pages(p)
+        pages = len(p.output) - title
         p.finish()
-        return took, bytes_drawn
+        return took, (title, pages)
 
-    latencies, page_bytes, rss = [], [], []
-    peer_bytes = [pages_bytes_of_the_ncurses_program() for _ in range(3)]
+    latencies, title_bytes, page_bytes, rss = [], [], [], []
+    peer_title_bytes, peer_page_bytes = zip(*[bytes_of_the_plain_ncurses_program()
+                                              for _ in range(3)])
     for run in range(RUNS):
-        peak, (took, bytes_drawn) = peak_memory_mb(KAX, pages_and_the_rest)
+        peak, (took, (title, pages)) = peak_memory_mb(KAX, pages_and_the_rest)
         latencies += took
-        page_bytes.append(bytes_drawn)
+        title_bytes.append(title)
+        page_bytes.append(pages)
         rss.append(peak)
     ncurses_rss = ncurses_peak_memory_mb()
     # With a sound device the sound library is loaded while the title is drawn.
@@ -213,6 +274,8 @@ def main():
             subprocess.run([KAX], input=b",\n" * REFUSED_LINES, stdout=transcript,
                            stderr=subprocess.DEVNULL, start_new_session=True)
             refused.append(time.perf_counter() - t0)
+
+    long_line, wc_long_line, long_line_growth = long_line_beside_wc()
 
     redirected = []
     for _ in range(5):
@@ -235,10 +298,12 @@ def main():
           f"larger of 15 ms and 1.5 times its slowest)")
     report("key press to the next page drawn", statistics.median(latencies) * 1000, "ms", "< 1 ms",
            statistics.median(latencies) < 0.001)
-    bytes_ratio = statistics.median(page_bytes) / statistics.median(peer_bytes)
-    report("bytes for pages 1-3", statistics.median(page_bytes), "bytes",
-           f"<= {statistics.median(peer_bytes):.0f} (the ncurses program)", bytes_ratio <= 1.0)
-    print(f"  ({bytes_ratio:.2f} times the ncurses program's bytes for the same pages)")
+    for name, ours, peers in (("bytes for the title", title_bytes, peer_title_bytes),
+                              ("bytes for pages 1-3", page_bytes, peer_page_bytes)):
+        ratio = statistics.median(ours) / statistics.median(peers)
+        report(name, statistics.median(ours), "bytes",
+               f"<= {statistics.median(peers):.0f} (plain C ncurses)", ratio <= 1.0)
+        print(f"  ({ratio:.2f} times the plain C ncurses program's bytes for the same screens)")
     report("CPU while the title waits (5 s)", idle[0], "%", "0.0 %", idle[0] == 0)
     report("wake-ups a second while the title waits", idle[1], "/s", "0", idle[1] == 0)
     report("the same with a sound device: CPU", idle_with_sound[0], "%", "0.0 %",
@@ -255,6 +320,14 @@ def main():
           f"this run is {over * 100:+.1f} %)")
     report(f"{REFUSED_LINES:,} refused lines, redirected", statistics.median(refused) * 1000, "ms",
            "< 2000 ms", statistics.median(refused) < 2.0)
+    long_ratio = long_line / wc_long_line
+    report("a 256 MB answer line through a pipe", long_line * 1000, "ms",
+           f"<= {2 * wc_long_line * 1000:.0f} ms (2 x wc)", long_ratio <= 2)
+    print(f"  (wc -c takes {wc_long_line * 1000:.0f} ms over the same bytes fed the same way; "
+          f"kax {long_ratio:.2f} times that)")
+    # The peaks of single runs differ by up to 0.2 MB whatever their input.
+    report("its peak memory beside a 1 MB line's", long_line_growth, "MB", "flat (< 0.5 MB)",
+           long_line_growth < 0.5)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "console/keyboard.hpp"
+#include "console/streams.hpp"
 #include "console/text_screen.hpp"
 #include "core/endings.hpp"
 #include "core/messages.hpp"
@@ -51,6 +52,15 @@ void end_answer_line(Runtime& rt) {
     stop_on_error(rt, input_past_end);
 }
 
+// In a full line a typed byte changes nothing but the bells of the groups: a run of them
+// in standard input (a file of one long line) is read past at the pace of the stream.
+std::optional<Keystroke> read_past_refused(Runtime& rt, AnswerLine& line) {
+    static const ByteSet typed_bytes = stream_bytes_for(stream_typed_characters());
+    const StreamRun run = read_stream_key_past(rt, typed_bytes);
+    refuse_typed(rt, line, run.passed);
+    return run.stroke;
+}
+
 }  // namespace
 
 bool edit_turn(Runtime& rt, AnswerLine& line) {
@@ -60,7 +70,8 @@ bool edit_turn(Runtime& rt, AnswerLine& line) {
     if (line.shown && !from_stream) {
         show_cursor(rt, line.insert ? CursorShape::tall : CursorShape::normal);
     }
-    const std::optional<Keystroke> stroke = read_key(rt);
+    const std::optional<Keystroke> stroke =
+        from_stream && room_for_typing(line) == 0 ? read_past_refused(rt, line) : read_key(rt);
     hide_cursor(rt);
     if (!stroke) input_ended(rt, line);
     const KeyRule rule = from_stream ? stream_byte_rule(stroke->character) : key_rule(*stroke);

@@ -124,4 +124,15 @@ KeyRule stream_byte_rule(uint8_t byte) {
     return character_rule(byte);
 }
 
+const ByteSet& stream_typed_characters() {
+    static const ByteSet typed = [] {
+        ByteSet set{};
+        for (std::size_t c = 0; c < set.size(); ++c) {
+            set[c] = stream_byte_rule(static_cast<uint8_t>(c)).action == A::typed;
+        }
+        return set;
+    }();
+    return typed;
+}
+
 }  // namespace kax

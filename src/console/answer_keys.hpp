@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/keys.hpp"
+#include "platform/platform.hpp"
 
 namespace kax {
 
@@ -38,5 +39,8 @@ KeyRule key_rule(const Keystroke& stroke);
 // The rule for a byte of a redirected standard input: the character of that value,
 // except that 253 is typed like any other byte.
 KeyRule stream_byte_rule(uint8_t byte);
+// The characters of a redirected standard input that are typed bytes, indexed by the
+// character.
+const ByteSet& stream_typed_characters();
 
 }  // namespace kax

@@ -177,13 +177,27 @@ void apply_pending(Runtime& rt, AnswerLine& line) {
     apply_bytes(rt, line, group, Overflow::keep_prefix);
 }
 
+// Overwriting lengthens the line only past its end: room up to the limit from the edit
+// position.
+std::size_t room_for_typing(const AnswerLine& line) {
+    return answer_limit - (line.insert ? line.text.size() : line.position);
+}
+
+void refuse_typed(Runtime& rt, AnswerLine& line, uint64_t count) {
+    // Which bytes wait makes no difference: every one of them is refused.
+    const uint64_t waiting = line.pending.size() + count;
+    // A group is applied as the byte after its last comes.
+    const uint64_t applied = waiting == 0 ? 0 : (waiting - 1) / pending_group_limit;
+    put_bells(rt, applied);
+    line.pending.resize(static_cast<std::size_t>(waiting - applied * pending_group_limit), ' ');
+}
+
 // A burst keeps the bytes before the first one that would pass the limit, so the line
 // always holds a beginning of what was typed, never a splice of it.
 void apply_bytes(Runtime& rt, AnswerLine& line, std::string_view bytes, Overflow overflow) {
     const std::size_t length = line.text.size();
     const std::size_t at = line.position;
-    // Overwriting lengthens the line only past its end: room up to the limit from `at`.
-    const std::size_t room = answer_limit - (line.insert ? length : at);
+    const std::size_t room = room_for_typing(line);
     const bool dropped = bytes.size() > room && overflow == Overflow::drop_whole;
     const std::string_view taken = dropped ? std::string_view{} : bytes.substr(0, room);
     if (!taken.empty()) {

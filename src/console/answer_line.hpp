@@ -36,6 +36,11 @@ enum class Overflow : uint8_t {
 };
 // Bytes applied at the edit position, with one screen update; the bell for what is refused.
 void apply_bytes(Runtime& rt, AnswerLine& line, std::string_view bytes, Overflow overflow);
+// The typed bytes that would go in at the edit position; none in a full line.
+std::size_t room_for_typing(const AnswerLine& line);
+// `count` typed bytes handled one after the other while the line has no room for typing:
+// each group they fill is refused as it is applied, with its bell.
+void refuse_typed(Runtime& rt, AnswerLine& line, uint64_t count);
 // One keystroke as its rule says; the character is the keystroke's.
 void handle_keystroke(Runtime& rt, AnswerLine& line, KeyRule rule, uint8_t character);
 // Moves the edit position to the end of the text, updating the screen.

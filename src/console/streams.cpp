@@ -17,6 +17,22 @@ namespace {
 constexpr uint8_t nul_byte = 0x00;             // standard output never gets one
 constexpr uint8_t stream_nul_character = 254;  // a NUL of standard input is typed as this
 
+// The character a byte of standard input is taken as.
+uint8_t stream_character(uint8_t byte) {
+    return byte == nul_byte ? stream_nul_character : byte;
+}
+
+// The keystroke a byte of standard input makes; none for the LF of a CR LF, whose CR was
+// the Enter. That LF may be the first byte read for the next line.
+std::optional<Keystroke> stream_key(StreamState& s, uint8_t byte) {
+    const bool after_cr = std::exchange(s.after_carriage_return, byte == carriage_return_code);
+    if (byte == line_feed_code) {
+        if (after_cr) return std::nullopt;
+        return typed(carriage_return_code);
+    }
+    return typed(stream_character(byte));
+}
+
 void advance_stream_column(StreamState& s, uint8_t byte) {
     switch (byte) {
         case line_feed_code:
@@ -69,18 +85,32 @@ void show_printed_lines(Runtime& rt, std::string_view bytes) {
     rt.platform.display.show_lines(lines);
 }
 
-// The LF of a CR LF may be the first byte read for the next line.
 std::optional<Keystroke> read_stream_key(Runtime& rt) {
     for (;;) {
         const std::optional<uint8_t> byte = rt.platform.streams.read_input();
         if (!byte) return std::nullopt;
-        const bool after_cr =
-            std::exchange(rt.streams.after_carriage_return, *byte == carriage_return_code);
-        if (*byte == line_feed_code) {
-            if (after_cr) continue;
-            return typed(carriage_return_code);
-        }
-        return typed(*byte == nul_byte ? stream_nul_character : *byte);
+        if (std::optional<Keystroke> stroke = stream_key(rt.streams, *byte)) return stroke;
+    }
+}
+
+ByteSet stream_bytes_for(const ByteSet& characters) {
+    ByteSet bytes{};
+    for (std::size_t b = 0; b < bytes.size(); ++b) {
+        bytes[b] = characters[stream_character(static_cast<uint8_t>(b))];
+    }
+    return bytes;
+}
+
+StreamRun read_stream_key_past(Runtime& rt, const ByteSet& passed) {
+    StreamRun run;
+    for (;;) {
+        const InputRun input = rt.platform.streams.read_input_past(passed);
+        run.passed += input.passed;
+        // A byte read past is neither CR nor LF: an LF after it is an Enter of its own.
+        if (input.passed > 0) rt.streams.after_carriage_return = false;
+        if (!input.next) return run;
+        run.stroke = stream_key(rt.streams, *input.next);
+        if (run.stroke) return run;
     }
 }
 

@@ -23,4 +23,14 @@ void echo_to_printer(Runtime& rt, std::string_view bytes);
 // one Enter, NUL typed as 254. None when the input has ended.
 std::optional<Keystroke> read_stream_key(Runtime& rt);
 
+// The bytes of standard input that are taken as the characters in a set.
+ByteSet stream_bytes_for(const ByteSet& characters);
+struct StreamRun {
+    uint64_t passed = 0;              // bytes read past
+    std::optional<Keystroke> stroke;  // the keystroke after them; none at the end
+};
+// As read_stream_key, but the bytes in `passed` (a set made by stream_bytes_for) are read
+// past, counted and nothing more.
+StreamRun read_stream_key_past(Runtime& rt, const ByteSet& passed);
+
 }  // namespace kax

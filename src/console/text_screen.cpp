@@ -312,8 +312,20 @@ void teletype_char(Runtime& rt, uint8_t byte) {
 }
 
 void ring_bell(Runtime& rt) {
+    ring_bells(rt, 1);
+}
+
+// Only the first bell can find a tune still sounding: nothing starts one between them.
+void ring_bells(Runtime& rt, uint64_t count) {
+    if (count == 0) return;
     block_until(rt, [&rt] { return !rt.sound.playing.load(); });  // the tune player's flag
-    rt.platform.bell.beep();
+    rt.platform.bell.beep_times(count);
+}
+
+void put_bells(Runtime& rt, uint64_t count) {
+    if (count == 0) return;
+    first_operation(rt);
+    ring_bells(rt, count);
 }
 
 void cursor_step_left(Runtime& rt) {

@@ -38,6 +38,10 @@ void teletype_char(Runtime& rt, uint8_t byte);
 
 // The console bell; it waits while a tune still sounds.
 void ring_bell(Runtime& rt);
+// The bell rung so many times in a row.
+void ring_bells(Runtime& rt, uint64_t count);
+// As put_char of 0x07 so many times in a row.
+void put_bells(Runtime& rt, uint64_t count);
 
 // Cursor moves and looks for the answer line.
 void cursor_step_left(Runtime& rt);

@@ -1,6 +1,7 @@
 #pragma once
 // What the core asks of the machine: a few small interfaces that each back end fills in.
 // The core includes nothing else from platform/.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -52,6 +53,11 @@ class Bell {
   public:
     virtual ~Bell() = default;
     virtual void beep() = 0;
+    // Beeps in a row, nothing shown between them: where a bell sounds once however many
+    // come before the next picture, one beep is the same.
+    virtual void beep_times(uint64_t count) {
+        for (uint64_t i = 0; i < count; ++i) beep();
+    }
 };
 
 class Keyboard {
@@ -100,6 +106,15 @@ enum class DeviceStatus : uint8_t {
     other_critical,
 };
 
+// A set of byte values, indexed by the value.
+using ByteSet = std::array<bool, 256>;
+
+// Bytes of standard input read past, and the byte that ended them: nullopt at the end.
+struct InputRun {
+    uint64_t passed = 0;
+    std::optional<uint8_t> next;
+};
+
 class Streams {
   public:
     virtual ~Streams() = default;
@@ -108,6 +123,13 @@ class Streams {
     // One byte of standard input; nullopt at its end. Whatever output was kept back is
     // written before the stream is waited on.
     virtual std::optional<uint8_t> read_input() = 0;
+    // Reads on while the bytes are in the set, and returns the first that is not. A stream
+    // that reads ahead can look through what it holds faster than byte by byte.
+    virtual InputRun read_input_past(const ByteSet& passed) {
+        InputRun run;
+        while ((run.next = read_input()) && passed[*run.next]) ++run.passed;
+        return run;
+    }
     // Output may be kept back until flush_output(), or until enough has gathered; the
     // status is then that of the writes made so far.
     virtual DeviceStatus write_output(std::span<const uint8_t> bytes) = 0;

@@ -300,8 +300,10 @@ void advance_pen(Pen& pen, int column, const RowPlan& row) {
     pen.column = column < row.terminal_columns ? column + 1 : 0;
 }
 
-void paint_row(std::string& out, Pen& pen, const TerminalTraits& terminal, int r,
-               const RowPlan& row) {
+// Draws the row up to its blank tail, where an erase may draw that; returns the first column
+// of the tail that needs drawing, if any.
+std::optional<int> paint_row(std::string& out, Pen& pen, const TerminalTraits& terminal, int r,
+                             const RowPlan& row) {
     const int tail = row.may_erase_tail ? blank_tail(row) : row.columns + 1;
     int c = 1;
     while (c < tail) {
@@ -317,14 +319,35 @@ void paint_row(std::string& out, Pen& pen, const TerminalTraits& terminal, int r
         advance_pen(pen, c, row);
         ++c;
     }
-    // The blank end of the row, if any of it changed: one erase in its colour.
     for (int t = tail; t <= row.columns; ++t) {
-        if (!needs_drawing(row, t)) continue;
-        move_pen(out, pen, r, t);
-        set_pen(out, pen, terminal, row.cells[t - 1]);
-        out += erase_line_right;
-        break;
+        if (needs_drawing(row, t)) return t;
     }
+    return std::nullopt;
+}
+
+bool blank_on(const Cell& c, int background) {
+    return glyph_without_pixels(c.glyph) && background_of(c.attribute) == background;
+}
+
+// The first row of the grid's blank end: from that row's blank tail to the last row every
+// cell is blank on one background, so one erase below draws it all. It erases whatever lies
+// right of and below the grid as well, so that must show the border in that colour. rows + 1
+// where there is none.
+int blank_end_row(const ScreenPicture& picture, int rows, int columns, bool margin,
+                  int border_background) {
+    if (rows < 1 || columns < 1) return rows + 1;
+    const Cell* last_row = &picture.cells[cell_index(rows, 1)];
+    const int background = background_of(last_row[columns - 1].attribute);
+    if (margin && background != border_background) return rows + 1;
+    for (int r = rows; r >= 1; --r) {
+        const Cell* cells = &picture.cells[cell_index(r, 1)];
+        const bool whole = std::all_of(cells, cells + columns,
+                                       [&](const Cell& c) { return blank_on(c, background); });
+        if (whole) continue;
+        // A row of its own before the blank end: its tail, if any, on the same background.
+        return blank_on(cells[columns - 1], background) ? r : r + 1;
+    }
+    return 1;
 }
 
 // Blanks from the pen to the end of the row: an erase where it takes the pen's colour,
@@ -430,6 +453,11 @@ std::string paint(ScreenPainter& painter, const ScreenPicture& given, TerminalSi
         erased && background_of(erased->cells[0].attribute) == border_background;
     if (whole && !margin_erased) draw_margin(out, pen, terminal, picture.border, size);
     const ScreenPicture* before = whole ? (erased ? &*erased : nullptr) : &*painter.drawn;
+    const bool margin = size.columns > screen_columns || size.rows > screen_rows;
+    const int erase_below_from =
+        terminal.background_erase ? blank_end_row(picture, rows, columns, margin, border_background)
+                                  : rows + 1;
+    bool erased_below = false;
     for (int r = 1; r <= rows; ++r) {
         const Cell* cells = &picture.cells[cell_index(r, 1)];
         // Erasing also paints what lies right of the grid: only where that shows the
@@ -440,7 +468,14 @@ std::string paint(ScreenPainter& painter, const ScreenPicture& given, TerminalSi
              background_of(cells[columns - 1].attribute) == border_background);
         const Cell* drawn = before ? &before->cells[cell_index(r, 1)] : nullptr;
         const RowPlan row{cells, drawn, columns, size.columns, may_erase_tail};
-        paint_row(out, pen, terminal, r, row);
+        const std::optional<int> tail_change = paint_row(out, pen, terminal, r, row);
+        if (!tail_change || erased_below) continue;
+        // The blank end of the row changed: one erase in its colour, to the end of the row,
+        // or at the grid's blank end to the end of the screen.
+        move_pen(out, pen, r, *tail_change);
+        set_pen(out, pen, terminal, cells[*tail_change - 1]);
+        erased_below = r >= erase_below_from;
+        out += erased_below ? erase_screen_below : erase_line_right;
     }
     // Reset colours before leaving: the terminal fills whatever it scrolls or erases with
     // the current background.

@@ -240,6 +240,37 @@ TEST(PosixStreams, OutputIsWrittenBeforeStandardInputIsRead) {
     EXPECT_EQ(pipe.take(), "? ");
 }
 
+// A run read past ends at the first byte outside the set, wherever the reads of the file
+// begin and end (they are 4096 bytes); what follows is read as it comes.
+TEST(PosixStreams, AReadPastEndsAtTheFirstByteOutsideTheSet) {
+    char name[] = "/tmp/kax-input-XXXXXX";
+    const int file = ::mkstemp(name);
+    ASSERT_GE(file, 0);
+    ::unlink(name);
+    const std::string input = std::string(4095, 'a') + "XY" + std::string(4096, 'a') + "Z";
+    ASSERT_EQ(::write(file, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    ::lseek(file, 0, SEEK_SET);
+    const int saved_input = ::dup(STDIN_FILENO);
+    ::dup2(file, STDIN_FILENO);
+    ByteSet letter_a{};
+    letter_a['a'] = true;
+    PosixStreams streams;
+    const InputRun first = streams.read_input_past(letter_a);
+    const std::optional<uint8_t> after = streams.read_input();
+    const InputRun second = streams.read_input_past(letter_a);
+    const InputRun last = streams.read_input_past(letter_a);
+    ::dup2(saved_input, STDIN_FILENO);
+    ::close(saved_input);
+    ::close(file);
+    EXPECT_EQ(first.passed, 4095u);
+    EXPECT_EQ(first.next, uint8_t{'X'});  // the last byte of the first read
+    EXPECT_EQ(after, uint8_t{'Y'});       // the first of the next
+    EXPECT_EQ(second.passed, 4096u);
+    EXPECT_EQ(second.next, uint8_t{'Z'});
+    EXPECT_EQ(last.passed, 0u);
+    EXPECT_EQ(last.next, std::nullopt);
+}
+
 TEST(PosixStreams, TheFirstFailedWriteIsKeptForTheEnd) {
     PosixStreams streams;
     EXPECT_EQ(streams.output_error(), 0);

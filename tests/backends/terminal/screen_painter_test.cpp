@@ -195,6 +195,75 @@ TEST(ScreenPainter, BlankRowEndsAndBlankRowsAreErasedAndReadBackRight) {
     EXPECT_LT(out.size(), 73u * 3 + 60 + 150);
 }
 
+std::size_t occurrences(const std::string& out, std::string_view sequence) {
+    std::size_t n = 0;
+    for (std::size_t at = out.find(sequence); at != std::string::npos;
+         at = out.find(sequence, at + sequence.size())) {
+        ++n;
+    }
+    return n;
+}
+
+// A short page after a full one: the rows below its text are blank on one background, and
+// one erase below draws them all, where that erase shows what the grid and its margin show.
+TEST(ScreenPainter, TheBlankEndOfAPageIsOneEraseBelow) {
+    const auto page = [](uint8_t blank, uint8_t lower_blank) {
+        ScreenPicture p;
+        for (int r = 1; r <= screen_rows; ++r) {
+            for (int c = 1; c <= screen_columns; ++c)
+                p.cells[cell_index(r, c)] = Cell{' ', r > 12 ? lower_blank : blank};
+        }
+        for (int r = 1; r <= 3; ++r) {
+            for (int c = 1; c <= 40 + r; ++c) p.cells[cell_index(r, c)] = Cell{0xB2, 0x04};
+        }
+        return p;
+    };
+    struct Case {
+        const char* name;
+        ScreenPicture next;
+        TerminalSize size;
+        uint8_t border;
+        std::size_t erases_below;  // in the paint of the short page
+        std::size_t erases_right;
+    };
+    const Case cases[] = {
+        // The ends of rows 1 and 2 are erased to the right, row 3's end erases below.
+        {"red on black to the bottom", page(0x04, 0x04), {}, 0, 1, 2},
+        {"a margin in the same black", page(0x04, 0x04), {30, 100}, 0, 1, 2},
+        {"a blue margin keeps its blue: blanks are written", page(0x04, 0x04), {30, 100}, 1, 0, 0},
+        {"a blank end on blue", page(0x17, 0x17), {}, 0, 1, 2},
+        {"black rows, then blue ones to the bottom", page(0x04, 0x17), {}, 0, 1, 12},
+        {"a smaller terminal", page(0x04, 0x04), {20, 60}, 0, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenPainter painter;
+        ScreenPicture full = every_glyph_and_attribute();
+        full.border = c.border;
+        ScreenPicture next = c.next;
+        next.border = c.border;
+        VtermScreen vt(c.size.rows, c.size.columns);
+        vt.feed(paint(painter, full, c.size));
+        const std::string out = paint(painter, next, c.size);
+        vt.feed(out);
+        expect_shows(vt, next, std::min(c.size.rows, screen_rows),
+                     std::min(c.size.columns, screen_columns));
+        EXPECT_EQ(occurrences(out, "\x1b[J"), c.erases_below);
+        EXPECT_EQ(occurrences(out, "\x1b[K"), c.erases_right);
+        if (c.size.rows > screen_rows) {
+            for (const auto& [row, column] : {std::pair{26, 1}, {30, 100}, {10, 90}})
+                EXPECT_EQ(vt.background(row, column), pc_palette[c.border]) << row << "," << column;
+        }
+    }
+    // GNU screen erases in its default colours: no erase at all.
+    ScreenPainter screen;
+    screen.terminal = traits_of_environment("screen", false, false);
+    paint(screen, every_glyph_and_attribute(), TerminalSize{});
+    const std::string out = paint(screen, page(0x04, 0x04), TerminalSize{});
+    EXPECT_EQ(out.find("\x1b[J"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[K"), std::string::npos);
+}
+
 TEST(ScreenPainter, ChangesThatShowNothingSendNothing) {
     ScreenPainter painter;
     ScreenPicture p;  // blanks in light grey on black
