@@ -47,9 +47,9 @@ bool PosixStreams::output_is_console() {
     return counts_as_console(rule_, STDOUT_FILENO);
 }
 
-std::optional<uint8_t> PosixStreams::read_input() {
+bool PosixStreams::fill_input() {
     while (input_pos_ == input_len_) {
-        if (input_ended_) return std::nullopt;
+        if (input_ended_) return false;
         // Whoever writes our input may wait for what we wrote.
         if (const DeviceStatus status = flush_output(); status != DeviceStatus::ok) {
             unreported_ = status;
@@ -64,12 +64,32 @@ std::optional<uint8_t> PosixStreams::read_input() {
         if (n <= 0) {
             // A read error ends the input like its end would.
             input_ended_ = true;
-            return std::nullopt;
+            return false;
         }
         input_pos_ = 0;
         input_len_ = static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+std::optional<uint8_t> PosixStreams::read_input() {
+    if (!fill_input()) return std::nullopt;
     return input_[input_pos_++];
+}
+
+// Looked through where it lies in the buffer, a read at a time.
+InputRun PosixStreams::read_input_past(const ByteSet& passed) {
+    InputRun run;
+    while (fill_input()) {
+        const std::size_t from = input_pos_;
+        while (input_pos_ < input_len_ && passed[input_[input_pos_]]) ++input_pos_;
+        run.passed += input_pos_ - from;
+        if (input_pos_ < input_len_) {
+            run.next = input_[input_pos_++];
+            return run;
+        }
+    }
+    return run;
 }
 
 DeviceStatus PosixStreams::write_output(std::span<const uint8_t> bytes) {

@@ -38,6 +38,7 @@ class PosixStreams final : public Streams {
     bool input_is_console() override;
     bool output_is_console() override;
     std::optional<uint8_t> read_input() override;
+    InputRun read_input_past(const ByteSet& passed) override;
     DeviceStatus write_output(std::span<const uint8_t> bytes) override;
     DeviceStatus flush_output() override;
 
@@ -47,6 +48,8 @@ class PosixStreams final : public Streams {
   private:
     DeviceStatus gather(std::span<const uint8_t> bytes);
     DeviceStatus write_now(std::span<const uint8_t> bytes);
+    // Reads more when everything read has been taken; false at the end.
+    bool fill_input();
 
     ConsoleRule rule_ = ConsoleRule::terminal;
     Recode recode_;

@@ -308,6 +308,11 @@ void TerminalPlatform::beep() {
     write_tty(bell_byte);
 }
 
+// Bells in a row are one: the rest would come before the next present.
+void TerminalPlatform::beep_times(uint64_t count) {
+    if (count > 0) beep();
+}
+
 // --- Process: taking the terminal over and handing it back ------------------------------
 
 // The settings the terminal had, read once: raw mode is made from them, and they come back.

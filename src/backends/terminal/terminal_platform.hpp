@@ -49,6 +49,7 @@ class TerminalPlatform final : public Display, public Bell, public Keyboard, pub
     void show_answer(std::string_view text, std::size_t position) override;
     // Bell
     void beep() override;
+    void beep_times(uint64_t count) override;
     // Keyboard
     bool attached() const override { return tty_ >= 0; }
     // Process

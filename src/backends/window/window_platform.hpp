@@ -56,6 +56,10 @@ class WindowPlatform final : public Display,
     void present(const ScreenPicture& picture) override;
     // Bell
     void beep() override;
+    // Bells in a row are one: each later one would come while the first still sounds.
+    void beep_times(uint64_t count) override {
+        if (count > 0) beep();
+    }
     // Keyboard: the window's, whatever the standard streams are
     bool attached() const override { return true; }
     // ToneDevice: the one given, with the bell given way to a tune
