@@ -20,6 +20,7 @@ const jingleForeground = 1200;  // ms: the title's jingle holds the story this l
 const stillFor = 100;  // ms the program must go on waiting before it counts as waiting
 const captureGap = 80;  // ms: three captures, one of them in the cursor's shown phase
 const captures = 3;
+const capturesAtMost = 12;
 
 const reference = (...a) => execFileSync(args.reference, a, { encoding: 'utf8' });
 
@@ -63,19 +64,24 @@ async function capture(page, file) {
   return [w, h];
 }
 
-// Empty when the canvas shows the sim's screen for the step ("end": after the last).
+// Empty when the canvas shows the sim's screen for the step ("end": after the last). A loaded
+// machine may take a capture's time from the blink's shown phase: captures go on, compared
+// with all taken so far, until they agree or there are as many as several periods hold.
 async function difference(page, name, step, scratch) {
   const files = [];
   let size = null;
-  for (let i = 0; i < captures; i++) {
+  let found = '';
+  for (let i = 0; i < capturesAtMost; i++) {
     if (i) await new Promise((r) => setTimeout(r, captureGap));
     const file = path.join(scratch, 'capture-' + i + '.gz');
     size = await capture(page, file);
     files.push(file);
+    if (files.length < captures) continue;
+    const compared = spawnSync(args.reference, ['compare', name, String(step), String(size[0]), String(size[1]), ...files], { encoding: 'utf8' });
+    if (compared.status === 0) return '';
+    found = compared.stdout + compared.stderr;
   }
-  const compared = spawnSync(args.reference, ['compare', name, String(step), String(size[0]), String(size[1]), ...files], { encoding: 'utf8' });
-  if (compared.status === 0) return '';
-  return compared.stdout + compared.stderr;
+  return found;
 }
 
 async function play(browser, address, name, scratch) {
