@@ -97,6 +97,7 @@ struct Pipe {
 // otherwise everything is read at once and `got_more` sees it.
 constexpr auto writer_stalled = std::chrono::milliseconds(200);
 constexpr auto writer_stalled_long = std::chrono::seconds(2);
+constexpr auto holding_back_step = std::chrono::milliseconds(2);
 
 std::string read_to_end(int fd, bool slow,
                         const std::function<void(const std::string&)>& got_more) {
@@ -115,7 +116,11 @@ std::string read_to_end(int fd, bool slow,
         const bool stalled =
             now - same_since >= writer_stalled &&
             (queued >= small_pipe_bytes / 2 || now - same_since >= writer_stalled_long);
-        if (slow && (p.revents & POLLHUP) == 0 && !stalled) continue;
+        if (slow && (p.revents & POLLHUP) == 0 && !stalled) {
+            // Held back while bytes wait: the poll answers at once, so look again later.
+            std::this_thread::sleep_for(holding_back_step);
+            continue;
+        }
         if ((p.revents & (POLLIN | POLLHUP)) == 0) continue;
         char chunk[1024];
         const ssize_t n = ::read(fd, chunk, sizeof chunk);

@@ -174,7 +174,6 @@ TerminalReplies TerminalPlatform::query_terminal(std::string_view queries, const
     if (write_all(tty_, queries) != 0) return replies;
     std::string bytes;
     int64_t deadline = monotonic_ms() + reply_timeout_ms;
-    bool attributes_seen = false;
     for (int64_t left = reply_timeout_ms; !replies.complete(plan) && left > 0;
          left = deadline - monotonic_ms()) {
         pollfd p{tty_, POLLIN, 0};
@@ -186,7 +185,8 @@ TerminalReplies TerminalPlatform::query_terminal(std::string_view queries, const
         if (got <= 0) break;
         bytes.append(chunk, static_cast<std::size_t>(got));
         take_replies(bytes, replies, plan);
-        if (replies.attributes && !std::exchange(attributes_seen, true)) {
+        // The earliest such bound stands: the attributes' arrival.
+        if (replies.attributes) {
             deadline = std::min(deadline, monotonic_ms() + fence_after_attributes_ms);
         }
     }

@@ -22,14 +22,12 @@ bool all_digits_and(std::string_view s, char separator) {
     });
 }
 
-// A cursor position report of the plan: the cursor, the cursor after the glyph, the fence.
+// A cursor position report of the plan: the cursor, the cursor after the glyph; the fence
+// after them is only counted.
 void take_cursor_report(std::pair<int, int> at, TerminalReplies& replies, const ReplyPlan& plan) {
     const int index = replies.cursor_reports++;
-    if (index == plan.cursor_reports) {
-        replies.fence = true;
-    } else {
+    if (index < plan.cursor_reports)
         (index == 0 ? replies.cursor : replies.cursor_after_glyph) = at;
-    }
 }
 
 // Takes the reply the sequence is, if it is one.

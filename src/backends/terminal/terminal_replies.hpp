@@ -27,10 +27,12 @@ struct TerminalReplies {
     std::optional<int> terminal_kind;  // CSI > kind ; ... c: the secondary attributes' first
     bool attributes = false;           // CSI ? ... c
     int cursor_reports = 0;            // cursor position reports taken so far
-    bool fence = false;                // the report after the attributes request came
 
-    // No more answers of this batch follow.
-    bool complete(const ReplyPlan& plan) const { return plan.fenced ? fence : attributes; }
+    // No more answers of this batch follow: the fence (the report after those asked before
+    // the attributes) came, or without one the attributes did.
+    bool complete(const ReplyPlan& plan) const {
+        return plan.fenced ? cursor_reports > plan.cursor_reports : attributes;
+    }
 };
 
 // Takes the replies out of bytes, up to and with the batch's last one; the keys typed
