@@ -36,7 +36,7 @@ inline void run_console_and_redirected(const std::function<void(SimPlatform&)>& 
     redirected.output_console = false;
     for (SimPlatform* sim : {&console, &redirected}) {
         keys(*sim);
-        ASSERT_EQ(run_on_sim(*sim), exit_ok);
+        ASSERT_EQ(run_on_sim(*sim), exit_status_success);
     }
 }
 

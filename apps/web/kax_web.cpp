@@ -3,26 +3,16 @@
 #include <emscripten.h>
 
 #include <array>
-#include <memory>
-#include <optional>
 #include <span>
 #include <string>
 
-#include "backends/web/canvas_frame.hpp"
-#include "backends/web/page_clock.hpp"
-#include "backends/web/picture_code.hpp"
-#include "backends/web/start_screen.hpp"
-#include "backends/web/web_platform.hpp"
-#include "frame/frame.hpp"
+#include "hosts/page/page_host.hpp"
 
 namespace {
 
-// The page's record: the font, the play under way, the canvas.
+// The page's record, and what the script reads back from it.
 struct Page {
-    std::optional<kax::VgaFont> font;
-    std::string font_error;
-    std::unique_ptr<kax::WebPlatform> platform = std::make_unique<kax::WebPlatform>();
-    kax::CanvasFrame canvas;
+    kax::PageHost host;
     std::string picture_code;
     std::array<int, 4> changed{};
     std::array<int, 4> letterbox{};
@@ -41,27 +31,22 @@ extern "C" {
 
 // The font file's bytes, decompressed; 0 when it is a font, else the message is kept.
 EMSCRIPTEN_KEEPALIVE int kax_font(const uint8_t* bytes, int length, const char* name) {
-    const kax::FontReading reading =
-        kax::parse_psf(std::span(bytes, static_cast<std::size_t>(length)), name);
-    page.font = reading.font;
-    page.font_error = reading.error;
-    return page.font ? 0 : 1;
+    return kax::load_font(page.host, std::span(bytes, static_cast<std::size_t>(length)), name) ? 0
+                                                                                               : 1;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kax_font_error() {
-    return page.font_error.c_str();
+    return page.host.font_error.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void kax_show_start_screen() {
-    page.platform->show(kax::start_screen());
+    kax::show_start_screen(page.host);
 }
 
 // One play of the program; returns its exit status once it has ended. Asynchronous to the
 // page: it returns to the browser at every wait.
 EMSCRIPTEN_KEEPALIVE int kax_play() {
-    page.platform = std::make_unique<kax::WebPlatform>();
-    const int status = kax::run_program(page.platform->platform());
-    return status;
+    return kax::play(page.host);
 }
 
 // flags: bit 0 Shift, 1 Ctrl, 2 Alt, 3 AltGraph, 4 Caps Lock, 5 Num Lock, 6 repeat.
@@ -79,24 +64,21 @@ EMSCRIPTEN_KEEPALIVE void kax_key(int type, const char* code, const char* key, c
     input.caps_lock = (flags & 16) != 0;
     input.num_lock = (flags & 32) != 0;
     input.repeat = (flags & 64) != 0;
-    page.platform->key(input, static_cast<int64_t>(time));
+    kax::key_event(page.host, input, static_cast<int64_t>(time));
 }
 
 EMSCRIPTEN_KEEPALIVE void kax_timer() {
-    page.platform->timer_fired();
+    kax::timer_fired(page.host);
 }
 
 // The sample from the music clock's start at which a music tick's tones start and stop.
 EMSCRIPTEN_KEEPALIVE double kax_music_sample(double tick, int sample_rate) {
-    return static_cast<double>(kax::music_tick_sample(static_cast<uint64_t>(tick), sample_rate));
+    return static_cast<double>(kax::music_sample(static_cast<uint64_t>(tick), sample_rate));
 }
 
 // The canvas's pixels for its size at a time: their address, or 0 when it shows them already.
 EMSCRIPTEN_KEEPALIVE const uint32_t* kax_draw(int width, int height, double time) {
-    if (!page.font || width <= 0 || height <= 0) return nullptr;
-    const bool changed = kax::draw_canvas(page.canvas, page.platform->picture(), *page.font,
-                                          {width, height}, static_cast<int64_t>(time));
-    return changed ? page.canvas.rgba.data() : nullptr;
+    return kax::draw(page.host, {width, height}, static_cast<int64_t>(time));
 }
 
 // Where the picture goes in the page's window of that size: x, y, width, height.
@@ -108,30 +90,30 @@ EMSCRIPTEN_KEEPALIVE const int* kax_letterbox(int width, int height) {
 
 // The part of the canvas the last draw changed: x, y, width, height.
 EMSCRIPTEN_KEEPALIVE const int* kax_changed() {
-    const kax::PixelRect& r = page.canvas.changed;
+    const kax::PixelRect& r = page.host.canvas.changed;
     page.changed = {r.x, r.y, r.width, r.height};
     return page.changed.data();
 }
 
 // When the picture next changes by blinking alone; -1: nothing blinks.
 EMSCRIPTEN_KEEPALIVE double kax_next_blink(double time) {
-    const auto next = kax::next_blink_change(page.platform->picture(), static_cast<int64_t>(time));
+    const auto next = kax::next_blink(page.host, static_cast<int64_t>(time));
     return next ? static_cast<double>(*next) : -1.0;
 }
 
 // The border colour of the picture, for the page around the canvas.
 EMSCRIPTEN_KEEPALIVE int kax_border() {
-    return static_cast<int>(kax::pc_palette[page.platform->picture().border & 0x0F]);
+    return static_cast<int>(kax::border_colour(page.host));
 }
 
 // For a test: the picture the page shows, and how many keys it holds pressed.
 EMSCRIPTEN_KEEPALIVE const char* kax_picture_code() {
-    page.picture_code = kax::picture_code(page.platform->picture());
+    page.picture_code = kax::shown_picture_code(page.host);
     return page.picture_code.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int kax_held_keys() {
-    return page.platform->held_keys();
+    return kax::held_keys(page.host);
 }
 
 }  // extern "C"

@@ -88,14 +88,14 @@ void stop_for_memory(Runtime& rt, MemoryAnswer answer) {
 
 [[noreturn]] void ending_in_order(Runtime& rt) {
     rt.frame.error_state = 0;
-    common_ending(rt, exit_ok, true);
+    common_ending(rt, exit_status_success, true);
 }
 
 [[noreturn]] void ending_on_break(Runtime& rt) {
     rt.keyboard.queue.clear();
     rt.frame.error_state = break_report;
     write_report(rt, message_text(break_report));
-    common_ending(rt, exit_ok, true);
+    common_ending(rt, exit_status_success, true);
 }
 
 [[noreturn]] void ending_on_error(Runtime& rt, uint16_t number) {
@@ -115,12 +115,12 @@ void stop_for_memory(Runtime& rt, MemoryAnswer answer) {
         report += location;
     }
     write_report(rt, line_end);
-    common_ending(rt, exit_error, !startup_failure, report);
+    common_ending(rt, exit_status_failure, !startup_failure, report);
 }
 
 // Closed during another ending's closing pause: that ending goes on without the pause.
 [[noreturn]] void ending_on_close(Runtime& rt) {
-    common_ending(rt, rt.frame.ending_status.value_or(exit_ok), false);
+    common_ending(rt, rt.frame.ending_status.value_or(exit_status_success), false);
 }
 
 }  // namespace

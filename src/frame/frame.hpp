@@ -21,9 +21,6 @@ struct ProgramEnd {
     int status;
 };
 
-inline constexpr int exit_ok = 0;
-inline constexpr int exit_error = 1;
-
 // Program entry, used by both programs: start-up, the story, one of the endings.
 int run_program(Platform& platform);
 

@@ -7,13 +7,11 @@
 
 #include <system_error>
 
-#include "platform/write_all.hpp"
+#include "platform/posix/report_line.hpp"
 
 namespace kax {
 
 namespace {
-
-constexpr int exit_status_start_failure = 1;
 
 bool is_open(int fd) {
     return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
@@ -35,8 +33,8 @@ bool occupy_with_null(int fd) {
 std::optional<int> prepare_process() {
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         if (is_open(fd) || occupy_with_null(fd)) continue;
-        write_failure_line("cannot start: /dev/null", errno);
-        return exit_status_start_failure;
+        report_failure("cannot start: /dev/null", errno);
+        return exit_status_failure;
     }
     // A reader gone and a file size limit reached are refused writes, reported as such.
     ::signal(SIGPIPE, SIG_IGN);

@@ -9,9 +9,9 @@
 #include "backends/audio/audio_tone.hpp"
 #include "backends/posix/posix_printer.hpp"
 #include "backends/posix/posix_streams.hpp"
-#include "platform/event_waiter.hpp"
 #include "platform/key_route.hpp"
 #include "platform/platform.hpp"
+#include "platform/posix/event_waiter.hpp"
 
 namespace kax {
 

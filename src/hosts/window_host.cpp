@@ -1,29 +1,27 @@
 #include "hosts/window_host.hpp"
 
-#include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 
+#include "backends/window/font_file.hpp"
 #include "backends/window/sdl_video.hpp"
 #include "backends/window/window_platform.hpp"
 #include "backends/window/window_signals.hpp"
 #include "hosts/host.hpp"
+#include "platform/posix/report_line.hpp"
 
 namespace kax {
 
 namespace {
 
-constexpr int exit_status_no_window = 1;
-
-}  // namespace
-
-int play_in_window(const VgaFont& font, const std::function<int(Platform&)>& story) {
+int play_with_font(const VgaFont& font, const std::function<int(Platform&)>& story) {
     WindowSignals signals;  // before any other thread starts
     std::string error;
     const std::unique_ptr<SdlVideo> video = SdlVideo::open(error);
     if (!video) {
-        std::fprintf(stderr, "kax-window: %s\n", error.c_str());
-        return exit_status_no_window;
+        report_line(error);
+        return exit_status_failure;
     }
     Host host;
     // The game's streams stay in its window unless they are a file or a pipe.
@@ -36,6 +34,24 @@ int play_in_window(const VgaFont& font, const std::function<int(Platform&)>& sto
     const int status = window.run(platform, story);
     host.stop_event_sources();
     return status;
+}
+
+}  // namespace
+
+int play_in_window(const std::function<int(Platform&)>& story) {
+    try {
+        const FontReading font = read_psf_file(std::string(console_font_path));
+        if (!font.font) {
+            report_line(font.error);
+            return exit_status_failure;
+        }
+        return play_with_font(*font.font, story);
+    } catch (const std::bad_alloc&) {
+        // Before the story runs (its own reports cover the rest): the memory for the font,
+        // the window or its pixels could not be had.
+        report_line("Out of memory");
+        return exit_status_failure;
+    }
 }
 
 }  // namespace kax

@@ -3,13 +3,14 @@
 // printer.
 #include <functional>
 
-#include "platform/psf_font.hpp"
 #include "platform/platform.hpp"
 
 namespace kax {
 
-// kax-window's whole run with the font read: the window opened (or a line on standard error
-// and status 1 when it cannot be), the story played in it; returns the exit status.
-int play_in_window(const VgaFont& font, const std::function<int(Platform&)>& story);
+// kax-window's whole run: the console font read (without it the window cannot show a
+// thing, so it is read before anything is opened), the window opened, the story played in
+// it. A font or a window that cannot be had, or no memory for them, is a line on standard
+// error and status 1. Returns the exit status.
+int play_in_window(const std::function<int(Platform&)>& story);
 
 }  // namespace kax

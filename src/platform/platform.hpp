@@ -167,7 +167,11 @@ class Process {
     virtual void keep_report(std::string_view /*line*/) {}
 };
 
-// A process ended by signal n ends with status 128 + n, as a shell reports it.
+// The exit statuses of both programs: success; a failure said in a line (an error ending of
+// the story, a start refused, output refused); and a process ended by signal n ends with
+// status 128 + n, as a shell reports it.
+inline constexpr int exit_status_success = 0;
+inline constexpr int exit_status_failure = 1;
 inline constexpr int exit_status_base_for_signals = 128;
 
 // One back end: every interface the core needs.

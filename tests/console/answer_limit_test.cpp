@@ -145,7 +145,7 @@ TEST(AnswerLimit, StandardInputEndingInALongRunPastTheLimit) {
     core.start();
     clear_screen(*core.rt);
     std::string answer;
-    EXPECT_EQ(core.ends([&] { read_answer(*core.rt, answer); }), exit_error);
+    EXPECT_EQ(core.ends([&] { read_answer(*core.rt, answer); }), exit_status_failure);
     // The group that filled the line rang once (the run's first byte did not fit), then each
     // further group of 16 as it was applied; the group the input ended in never was.
     EXPECT_EQ(core.sim.bells.size(), 1 + (long_run.size() - 2) / pending_group_limit);

@@ -76,7 +76,7 @@ TEST(LineDisplay, FollowsTheAnswerLineThroughEveryEditButNotTheKeyLine) {
     sim.type(at(506), "c\r");
     sim.ctrl_tap(at(600), Key::scroll_lock);  // Break, at the second answer line
     sim.tap_char(at(700), 'q');               // dismisses "Hit any key ..."
-    ASSERT_EQ(run_on_sim(sim), exit_ok);
+    ASSERT_EQ(run_on_sim(sim), exit_status_success);
     // Begun, typed a and b, Left, Backspace, Home, End, typed c, Enter; the second line.
     EXPECT_EQ(answer_states(sim), (std::vector<std::string>{"|0", "a|1", "ab|2", "ab|1", "b|0",
                                                             "b|0", "b|1", "bc|2", "bc|2", "|0"}));

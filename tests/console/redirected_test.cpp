@@ -177,7 +177,7 @@ TEST(RedirectedStreams, CrLfAndCrLfEachEndALineOfStandardInput) {
         sim.output_console = false;
         sim.input = input;
         shift_through_waits(sim, {100, 200, 300, 400, 700, 900});
-        EXPECT_EQ(run_on_sim(sim), exit_ok);
+        EXPECT_EQ(run_on_sim(sim), exit_status_success);
         EXPECT_EQ(sim.output, expected);
     }
 }
@@ -206,7 +206,7 @@ TEST(RedirectedStreams, AnEmptyLineBetweenCrLfsIsAnEmptyAnswer) {
     sim.output_console = false;
     sim.input = "\r\n\r\nX\n";  // the LF of a CR LF is the first byte of the next line
     shift_through_waits(sim, {100, 200, 300, 400, 700, 900});
-    EXPECT_EQ(run_on_sim(sim), exit_ok);
+    EXPECT_EQ(run_on_sim(sim), exit_status_success);
     EXPECT_EQ(sim.output, story_output("", "", "X"));
 }
 
@@ -220,7 +220,7 @@ TEST(RedirectedStreams, InputEndingBeforeEnterIsReportedWithoutAPause) {
         sim.output_console = false;
         sim.input = "KILL";
         shift_through_waits(sim, {100, 200, 300, 400});
-        EXPECT_EQ(run_on_sim(sim), exit_error);
+        EXPECT_EQ(run_on_sim(sim), exit_status_failure);
         const std::string lead = story_output("", "", "");
         const std::string asked = lead.substr(0, lead.find("? " + crlf)) + "? ";
         EXPECT_EQ(sim.output, asked + crlf + report + crlf);
@@ -231,7 +231,7 @@ TEST(RedirectedStreams, InputEndingBeforeEnterIsReportedWithoutAPause) {
         sim.input_console = false;
         sim.input = "abcdefghijklmnopqrs";
         shift_through_waits(sim, {100, 200, 300, 400});
-        EXPECT_EQ(run_on_sim(sim), exit_error);
+        EXPECT_EQ(run_on_sim(sim), exit_status_failure);
         EXPECT_EQ(row_text(sim.screen(), 10), "? abcdefghijklmnop");
         EXPECT_EQ(row_text(sim.screen(), 11), report);
         EXPECT_EQ(row_text(sim.screen(), 12), "");
@@ -246,7 +246,7 @@ TEST(RedirectedInput, WithNoKeyboardAtAllAnAnswerLineMeetsTheEndOfInput) {
     clear_screen(*core.rt);
     core.rt->keyboard.queue.push(typed('a'));  // what is queued is still taken
     std::string answer;
-    EXPECT_EQ(core.ends([&] { read_answer(*core.rt, answer); }), exit_error);
+    EXPECT_EQ(core.ends([&] { read_answer(*core.rt, answer); }), exit_status_failure);
     EXPECT_EQ(row_text(core.picture(), 1), "? a");
     EXPECT_EQ(row_text(core.picture(), 2),
               "Input past end of file in module BORK32   at address 0B32:0000");
@@ -268,7 +268,7 @@ TEST(PrinterEcho, ThePrinterGetsTheRowsThePromptsAndEachAcceptedAnswerOnce) {
     sim.tap(at(700), Key::left_shift);
     sim.type(at(800), "BEER\r");
     sim.tap(at(900), Key::left_shift);
-    EXPECT_EQ(run_on_sim(sim), exit_ok);
+    EXPECT_EQ(run_on_sim(sim), exit_status_success);
     const std::string all = story_output("KILL", "1", "BEER");
     EXPECT_EQ(sim.printed, all.substr(all.find("? KILL") + 2));
     EXPECT_EQ(sim.output, "");
@@ -289,7 +289,7 @@ TEST(PrinterEcho, APrinterThatFailsEndsWithItsReport) {
         shift_through_waits(sim, {200, 300, 400});
         sim.type(at(500), "KILL\r");
         sim.tap_char(at(600), 'q');  // dismisses "Hit any key ..."
-        EXPECT_EQ(run_on_sim(sim), exit_error);
+        EXPECT_EQ(run_on_sim(sim), exit_status_failure);
         const ScreenPicture& last = sim.screen();
         EXPECT_EQ(row_text(last, 10), "? KILL");
         EXPECT_EQ(row_text(last, 11), message + " in module BORK32   at address 0B32:0049");

@@ -176,7 +176,7 @@ TEST(SetColourRefusals, ChangeNothingAndReportIllegalFunctionCall) {
         clear_screen(*core.rt);
         core.sim.tap_char(system_ticks(10), ' ');  // dismisses the closing pause
         // Named in the capture: clang 14 cannot capture a structured binding.
-        EXPECT_EQ(core.ends([&, &call = call] { call(*core.rt); }), exit_error) << name;
+        EXPECT_EQ(core.ends([&, &call = call] { call(*core.rt); }), exit_status_failure) << name;
         EXPECT_EQ(core.rt->screen.foreground, 7) << name;
         EXPECT_EQ(core.rt->screen.background, 0) << name;
         EXPECT_EQ(core.rt->screen.border, 0) << name;
@@ -210,7 +210,7 @@ TEST(ScreenOpen, DefersTheRowTwentyFiveScrollToTheFirstOperation) {
     EXPECT_EQ(core.picture().cells[cell_index(1, 1)], (Cell{'S', 0x1F}));
     EXPECT_EQ(row_text(core.picture(), 24), std::string(6, ' ') + "x");
     EXPECT_FALSE(core.picture().cursor.visible);
-    EXPECT_EQ(core.ends([&] { end_program(*core.rt); }), exit_ok);
+    EXPECT_EQ(core.ends([&] { end_program(*core.rt); }), exit_status_success);
     EXPECT_TRUE(core.picture().cursor.visible);
     EXPECT_EQ(core.picture().cursor.shape, CursorShape::tall);  // the start shape comes back
 }
@@ -218,7 +218,7 @@ TEST(ScreenOpen, DefersTheRowTwentyFiveScrollToTheFirstOperation) {
 TEST(ScreenOpen, NoScreenOperationMeansNothingPresented) {
     Core core;
     core.start();
-    EXPECT_EQ(core.ends([&] { end_program(*core.rt); }), exit_ok);
+    EXPECT_EQ(core.ends([&] { end_program(*core.rt); }), exit_status_success);
     EXPECT_TRUE(core.sim.presents.empty());
 }
 

@@ -70,7 +70,7 @@ StoryPictures story_pictures() {
     sim.tap_char(5 * step, 0x99);
     sim.ctrl_tap(6 * step, Key::scroll_lock);  // Ctrl+Break
     sim.close_window(7 * step);
-    EXPECT_EQ(run_program(sim.platform()), exit_ok);
+    EXPECT_EQ(run_program(sim.platform()), exit_status_success);
     const auto before = [&](int n) { return sim.screen_at(n * step - 1); };
     return {before(1), before(2), before(3), before(4), before(5), before(6), before(7)};
 }

@@ -23,50 +23,50 @@ const std::string error_line = "Device timeout in module BORK32   at address 0B3
 
 // Each ending, from a screen holding "abc" with the cursor behind it.
 const EndingCase ending_cases[] = {
-    {"end, console", Ending::program_end, Streams::console, {"abc"}, "", exit_ok},
+    {"end, console", Ending::program_end, Streams::console, {"abc"}, "", exit_status_success},
     {"end, output redirected",
      Ending::program_end,
      Streams::output_redirected,
      {"abc"},
      "",
-     exit_ok},
-    {"end, input redirected", Ending::program_end, Streams::input_redirected, {"abc"}, "", exit_ok},
+     exit_status_success},
+    {"end, input redirected", Ending::program_end, Streams::input_redirected, {"abc"}, "", exit_status_success},
     {"break, console",
      Ending::break_key,
      Streams::console,
      {"abc*Break*", "Hit any key to return to system", ""},
      "",
-     exit_ok},
+     exit_status_success},
     {"break, output redirected",
      Ending::break_key,
      Streams::output_redirected,
      {"abc", ""},
      "*Break*",
-     exit_ok},
+     exit_status_success},
     {"break, input redirected",
      Ending::break_key,
      Streams::input_redirected,
      {"abc*Break*", ""},
      "",
-     exit_ok},
+     exit_status_success},
     {"error, console",
      Ending::run_time_error,
      Streams::console,
      {"abc", error_line, "", "Hit any key to return to system", ""},
      "",
-     exit_error},
+     exit_status_failure},
     {"error, output redirected",
      Ending::run_time_error,
      Streams::output_redirected,
      {"abc", ""},
      "\r\n" + error_line + "\r\n",
-     exit_error},
+     exit_status_failure},
     {"error, input redirected",
      Ending::run_time_error,
      Streams::input_redirected,
      {"abc", error_line, ""},
      "",
-     exit_error},
+     exit_status_failure},
 };
 
 TEST(Endings, WhatEachEndingShowsWritesAndReturns) {
@@ -111,7 +111,7 @@ TEST(Endings, TheDismissingKeyIsNotShownAndAnEarlierKeyDoesNotDismiss) {
     clear_screen(*core.rt);
     core.sim.tap_char(0, 'e');  // typed before the prompt shows: emptied away
     core.sim.tap_char(system_ticks(40), 'z');
-    EXPECT_EQ(core.ends([&] { stop_on_break(*core.rt); }), exit_ok);
+    EXPECT_EQ(core.ends([&] { stop_on_break(*core.rt); }), exit_status_success);
     EXPECT_EQ(core.sim.now, system_ticks(40));
     EXPECT_EQ(row_text(core.picture(), 1), "*Break*");
     EXPECT_EQ(row_text(core.picture(), 2), "Hit any key to return to system");
@@ -130,15 +130,15 @@ TEST(Endings, AClosedWindowEndsAtOnce) {
         int status;
     };
     const Case cases[] = {
-        {"a key wait", [](Runtime& rt) { wait_for_key(rt, 0); }, {"abc", ""}, exit_ok},
+        {"a key wait", [](Runtime& rt) { wait_for_key(rt, 0); }, {"abc", ""}, exit_status_success},
         {"the break report's closing pause",
          [](Runtime& rt) { stop_on_break(rt); },
          {"abc*Break*", "Hit any key to return to system"},
-         exit_ok},
+         exit_status_success},
         {"a run-time error's closing pause",
          [](Runtime& rt) { stop_on_error(rt, device_timeout); },
          {"abc", error_line, "", "Hit any key to return to system"},
-         exit_error},
+         exit_status_failure},
     };
     for (const Case& c : cases) {
         Core core;
@@ -167,7 +167,7 @@ TEST(Endings, AClosedWindowCutsTheJingleOff) {
     SimPlatform sim;
     const uint64_t closed = music_ticks(400);  // in the D tone
     sim.close_window(closed);
-    EXPECT_EQ(run_on_sim(sim), exit_ok);
+    EXPECT_EQ(run_on_sim(sim), exit_status_success);
     EXPECT_EQ(sim.now, closed);
     EXPECT_FALSE(sim.music_running);
     ASSERT_FALSE(sim.tones.empty());
@@ -183,7 +183,7 @@ TEST(Reports, AddressGivesTheFailingStepInUpperCaseHex) {
         core.sim.output_console = false;
         core.start();
         core.rt->story.step = step;
-        EXPECT_EQ(core.ends([&] { stop_on_error(*core.rt, 0x1099); }), exit_error);
+        EXPECT_EQ(core.ends([&] { stop_on_error(*core.rt, 0x1099); }), exit_status_failure);
         lines.push_back(core.sim.output);
     }
     const std::regex report(
@@ -222,7 +222,7 @@ TEST(StartUp, ARefusedMemoryRequestStopsBeforeTheFirstScreen) {
         core.sim.output_console = false;
         core.sim.memory_answers = {c.answer};
         core.rt->frame.startup_list.push_back(memory_step());
-        EXPECT_EQ(core.ends([&] { core.start(); }), exit_error);
+        EXPECT_EQ(core.ends([&] { core.start(); }), exit_status_failure);
         EXPECT_EQ(core.sim.output, c.output);
         EXPECT_TRUE(core.sim.presents.empty());
         EXPECT_TRUE(core.sim.break_check_on);
@@ -238,7 +238,7 @@ TEST(StartUp, NoTextStorageIsOutOfMemory) {
     sim.output_console = false;
     sim.memory_answers = std::deque<MemoryAnswer>(requests - 1, MemoryAnswer::granted);
     sim.memory_answers.push_back(MemoryAnswer::refused);
-    EXPECT_EQ(run_on_sim(sim), exit_error);
+    EXPECT_EQ(run_on_sim(sim), exit_status_failure);
     EXPECT_EQ(sim.output, "\r\nOut of memory in module BORK32   at address 0B32:0000\r\n");
 }
 
@@ -248,7 +248,7 @@ TEST(StartUp, AStartUpFailureOnTheConsoleShowsItsTextAndNoPause) {
     core.sim.start = StartCursor{5, 1, CursorShape::normal, true};
     core.rt->frame.startup_list.push_back(memory_step());
     // No key is scripted: a closing pause would block forever.
-    EXPECT_EQ(core.ends([&] { core.start(); }), exit_error);
+    EXPECT_EQ(core.ends([&] { core.start(); }), exit_status_failure);
     EXPECT_EQ(row_text(core.picture(), 6), "Far heap corrupt");
     EXPECT_EQ(core.picture().cursor.row, 7);
 }
@@ -259,7 +259,7 @@ TEST(Endings, AThreadThatCannotBeStartedIsOutOfMemory) {
         SCOPED_TRACE("the keyboard hook at start: no key could end a pause");
         SimPlatform sim;
         sim.hooks_fail = true;
-        EXPECT_EQ(run_on_sim(sim), exit_error);
+        EXPECT_EQ(run_on_sim(sim), exit_status_failure);
         EXPECT_EQ(row_text(sim.screen(), 1), "");
         EXPECT_TRUE(std::regex_match(row_text(sim.screen(), 2), report)) << sim.dump();
         EXPECT_EQ(row_text(sim.screen(), 3), "");
@@ -272,7 +272,7 @@ TEST(Endings, AThreadThatCannotBeStartedIsOutOfMemory) {
         SimPlatform sim;
         sim.music_clock_fails = true;
         sim.output_console = false;
-        EXPECT_EQ(run_on_sim(sim), exit_error);
+        EXPECT_EQ(run_on_sim(sim), exit_status_failure);
         const std::string tail = "\r\n" + std::string(message_text(out_of_memory));
         EXPECT_NE(sim.output.find(tail), std::string::npos) << sim.output;
         EXPECT_FALSE(sim.hooks_installed);
@@ -283,7 +283,7 @@ TEST(Endings, AThreadThatCannotBeStartedIsOutOfMemory) {
         SimPlatform sim;
         sim.music_clock_fails = true;
         sim.tap_char(system_ticks(40), 'q');
-        EXPECT_EQ(run_on_sim(sim), exit_error);
+        EXPECT_EQ(run_on_sim(sim), exit_status_failure);
         EXPECT_EQ(sim.now, system_ticks(40));
         const int row = sim.screen().cursor.row;
         EXPECT_EQ(row_text(sim.screen(), row - 1), "Hit any key to return to system");

@@ -93,7 +93,7 @@ TEST(Tune, EveryEndingCutsTheTuneOffAtOnce) {
 TEST(Tune, ABreakInTheForegroundWaitEndsThroughTheBreakReport) {
     TuneCore core;
     core.sim.ctrl_tap(core.at_tick(100), Key::scroll_lock);
-    EXPECT_EQ(core.ends([&] { core.play("cd"); }), exit_ok);
+    EXPECT_EQ(core.ends([&] { core.play("cd"); }), exit_status_success);
     EXPECT_EQ(core.sim.output, "*Break*");
     const std::vector<ToneEvent> cut = {{1, 1047}, {100, 0}};
     EXPECT_EQ(core.sim.tones, cut);
@@ -130,7 +130,7 @@ TEST(Tune, AStringLongerThanTheRingWaitsForRoomAndQueuesEachToneOnce) {
 TEST(Tune, ABreakWhileWaitingForRoomEndsThroughTheBreakReport) {
     TuneCore core;
     core.sim.ctrl_tap(core.at_tick(50), Key::scroll_lock);
-    EXPECT_EQ(core.ends([&] { core.play(std::string(40, 'd')); }), exit_ok);
+    EXPECT_EQ(core.ends([&] { core.play(std::string(40, 'd')); }), exit_status_success);
     EXPECT_EQ(core.sim.output, "*Break*");
     const std::vector<ToneEvent> cut = {{1, 1175}, {50, 0}};
     EXPECT_EQ(core.sim.tones, cut);
@@ -182,7 +182,7 @@ TEST(Tune, AKeyEndsTheTitleWaitButNotTheJingle) {
     sim.tap_char(system_ticks(700), ' ');
     sim.type(system_ticks(800), "C\r");
     sim.tap_char(system_ticks(900), ' ');
-    EXPECT_EQ(run_on_sim(sim), exit_ok);
+    EXPECT_EQ(run_on_sim(sim), exit_status_success);
     EXPECT_EQ(sim.tones, jingle);
     EXPECT_EQ(sim.music_stopped_at, jingle_end_tick);
     // The briefing was drawn while the D tone sounded.

@@ -33,7 +33,7 @@ TEST(Questions, TheWaitKeysAndTheTypedWordMakeTheFirstAnswer) {
     end_title_waits(sim, "    ");
     sim.type(at(500), "KILL\r");
     answer_the_rest(sim);
-    EXPECT_EQ(run_on_sim(sim), exit_ok);
+    EXPECT_EQ(run_on_sim(sim), exit_status_success);
 
     // The four spaces behind "? " do not show, but the cursor stands behind them.
     const ScreenPicture& asking = sim.screen_at(at(500) - 1);
@@ -60,7 +60,7 @@ TEST(Questions, AnEnterThatEndsAWaitAcceptsTheNextAnswerAtOnce) {
     sim.tap_char(at(700), ' ');
     sim.type(at(800), "\r");
     sim.tap_char(at(900), ' ');
-    EXPECT_EQ(run_on_sim(sim), exit_ok);
+    EXPECT_EQ(run_on_sim(sim), exit_status_success);
     EXPECT_EQ(picture_text(sim.screen_at(at(600) - 1)),
               screen({question_2_lead, {"DU ab"}, question_2_rest, {"? c"}}));
 }
@@ -69,7 +69,7 @@ TEST(Questions, AnEnterAloneGivesAnEmptyFirstAnswer) {
     SimPlatform sim;
     end_title_waits(sim, "\r   ");  // the spaces behind the Enter go to answer 2
     answer_the_rest(sim);
-    EXPECT_EQ(run_on_sim(sim), exit_ok);
+    EXPECT_EQ(run_on_sim(sim), exit_status_success);
     const ScreenPicture& second = sim.screen_at(at(600) - 1);
     EXPECT_EQ(picture_text(second), screen({question_2_lead, {"DU"}, question_2_rest, {"?"}}));
     EXPECT_EQ(second.cursor, (Cursor{17, 6, true, CursorShape::normal}));
@@ -82,7 +82,7 @@ TEST(Questions, ALongFirstAnswerMovesThePageDown) {
     sim.type(at(500), long_answer);
     sim.type(at(501), "\r");
     answer_the_rest(sim);
-    EXPECT_EQ(run_on_sim(sim), exit_ok);
+    EXPECT_EQ(run_on_sim(sim), exit_status_success);
 
     EXPECT_EQ(picture_text(sim.screen_at(at(501) - 1)),
               screen({question_1, {"?     " + long_answer.substr(0, 74), long_answer.substr(74)}}));
@@ -103,7 +103,7 @@ TEST(Questions, TheKeyThatEndsTheOneSecondWaitGoesIntoTheSecondAnswer) {
     sim.type(at(500), "KILL\r");
     sim.tap_char(at(505), 'z');  // within the 18 ticks of the wait
     answer_the_rest(sim);
-    EXPECT_EQ(run_on_sim(sim), exit_ok);
+    EXPECT_EQ(run_on_sim(sim), exit_status_success);
     // The page went on at once, and its answer line took the z.
     const std::string with_z = screen({question_2_lead, {"DU KILL"}, question_2_rest, {"? z"}});
     EXPECT_EQ(picture_text(sim.screen_at(at(505))), with_z);
@@ -117,7 +117,7 @@ TEST(Questions, CtrlBreakDuringAWaitActsAtTheNextAnswerLineAfterItsQueuedKeys) {
     end_title_waits(sim, "   ");
     sim.ctrl_tap(at(400), Key::scroll_lock);  // the Ctrl press ends the fourth wait
     sim.tap_char(at(500), 'q');               // dismisses "Hit any key ..."
-    EXPECT_EQ(run_on_sim(sim), exit_ok);
+    EXPECT_EQ(run_on_sim(sim), exit_status_success);
     const std::string report =
         screen({question_1, {"?    *Break*", "Hit any key to return to system"}});
     const ScreenPicture& reported = sim.screen_at(at(500) - 1);
@@ -141,7 +141,7 @@ TEST(Questions, APauseAskedAtAPageWaitHoldsTheAnswerLineUntilTheNextKey) {
     sim.tap_char(at(400), ' ');
     sim.type(at(500), "qz\r");
     answer_the_rest(sim);
-    EXPECT_EQ(run_on_sim(sim), exit_ok);
+    EXPECT_EQ(run_on_sim(sim), exit_status_success);
     EXPECT_EQ(picture_text(sim.screen_at(at(500) - 1)), screen({question_1, {"?"}}));
     EXPECT_EQ(picture_text(sim.screen_at(at(600) - 1)),
               screen({question_2_lead, {"DU z"}, question_2_rest, {"?"}}));
@@ -155,7 +155,7 @@ TEST(Questions, CtrlCWritesBreakBehindTheTypedText) {
     sim.tap(at(500), Key::left, left_key);
     sim.ctrl_tap(at(500), Key::letter, typed(3));
     sim.tap_char(at(600), 'q');
-    EXPECT_EQ(run_on_sim(sim), exit_ok);
+    EXPECT_EQ(run_on_sim(sim), exit_status_success);
     EXPECT_EQ(picture_text(sim.screen()),
               screen({question_1, {"?     KILL*Break*", "Hit any key to return to system"}}));
 }

@@ -133,7 +133,7 @@ TEST(TitleRows, TheLogoInkStaysInItsCellsAndSpansThem) {
 
 TEST(TitlePages, EachPageAsDrawnDuringItsWait) {
     StoryRun run;
-    EXPECT_EQ(run.status, exit_ok);
+    EXPECT_EQ(run.status, exit_status_success);
     struct Shown {
         const char* name;
         uint64_t key_time;  // when the key that ends the page's wait comes
@@ -161,7 +161,7 @@ TEST(TitlePages, EachPageAsDrawnDuringItsWait) {
 
 TEST(TitlePages, TheKeysThatEndedTheWaitsAreTheFirstAnswerInOrder) {
     StoryRun run;
-    EXPECT_EQ(run.status, exit_ok);
+    EXPECT_EQ(run.status, exit_status_success);
     EXPECT_EQ(
         picture_text(run.page_before(system_ticks(700))),
         pages::screen({pages::question_2_lead, {"DU 1234KILL"}, pages::question_2_rest, {"? 1"}}));

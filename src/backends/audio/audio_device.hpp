@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "backends/audio/square_wave.hpp"
-#include "platform/event_waiter.hpp"
+#include "platform/posix/event_waiter.hpp"
 #include "platform/platform.hpp"
 
 namespace kax {

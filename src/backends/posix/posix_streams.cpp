@@ -8,13 +8,12 @@
 #include <utility>
 
 #include "backends/posix/device_status.hpp"
-#include "platform/write_all.hpp"
+#include "platform/posix/report_line.hpp"
+#include "platform/posix/write_all.hpp"
 
 namespace kax {
 
 namespace {
-
-constexpr int exit_status_lost_output = 1;
 
 bool file_or_pipe(int fd) {
     struct stat st {};
@@ -130,7 +129,7 @@ int status_after_output(const PosixStreams& streams, int program_status) {
     const int error = streams.output_error();
     if (error == 0) return program_status;
     report_lost_output(error);
-    return exit_status_lost_output;
+    return exit_status_failure;
 }
 
 }  // namespace kax

@@ -18,7 +18,8 @@
 #include "backends/terminal/kitty_keys.hpp"
 #include "backends/terminal/terminal_charset.hpp"
 #include "backends/terminal/terminal_signals.hpp"
-#include "platform/write_all.hpp"
+#include "platform/posix/report_line.hpp"
+#include "platform/posix/write_all.hpp"
 
 namespace kax {
 
@@ -52,8 +53,6 @@ constexpr int fence_after_attributes_ms = 100;
 // to a desktop's shortcut (Alt+Tab away) is dropped when the focus goes.
 constexpr std::string_view keyboard_protocol_off = "\x1b[?1004l\x1b[<u";
 constexpr std::string_view bell_byte = "\a";
-constexpr int exit_status_start_failure = 1;
-
 // The terminal unless it belongs to another process group: from the background every
 // tcsetattr() would stop us with SIGTTOU, so a background run counts as no terminal. A
 // terminal that is not our controlling one (tcgetpgrp fails with ENOTTY) cannot stop us.
@@ -152,8 +151,8 @@ TerminalPlatform::TerminalPlatform(KeyRoute& route, bool plain_lines)
     if (error == 0) tty_ = open_terminal(error);
     // Refused before anything of the terminal is taken over.
     if (error != 0) {
-        write_failure_line("cannot start", error);
-        refusal_ = exit_status_start_failure;
+        report_failure("cannot start", error);
+        refusal_ = exit_status_failure;
         return;
     }
 }

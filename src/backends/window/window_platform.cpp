@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "backends/window/x11_desktop.hpp"
-#include "platform/write_all.hpp"
+#include "platform/posix/report_line.hpp"
 
 namespace kax {
 
@@ -20,7 +20,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int exit_status_out_of_memory = 1;
 // After an ending signal the story ends at its next wait; one that waits on something else
 // (a pipe that sends nothing) is not waited for longer than this.
 constexpr auto signal_ending_bound = std::chrono::seconds(2);
@@ -114,7 +113,7 @@ void WindowPlatform::stop_event_sources() {
 }
 
 void WindowPlatform::keep_report(std::string_view line) {
-    write_all(STDERR_FILENO, "kax-window: " + std::string(line) + "\n");
+    report_line(line);
 }
 
 // --- The SDL loop -------------------------------------------------------------------------
@@ -135,8 +134,8 @@ int WindowPlatform::run(Platform& platform, const std::function<int(Platform&)>&
                 status_ = story(platform);
             } catch (const std::bad_alloc&) {
                 // Not even the report could be made; everything was given back.
-                write_all(STDERR_FILENO, "kax-window: Out of memory\n");
-                status_ = exit_status_out_of_memory;
+                report_line("Out of memory");
+                status_ = exit_status_failure;
             }
             wake(Wake::story_ended);
         });

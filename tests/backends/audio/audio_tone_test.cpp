@@ -21,7 +21,7 @@
 #include "core/waits.hpp"
 #include "frame/frame.hpp"
 #include "hosts/host.hpp"
-#include "platform/event_waiter.hpp"
+#include "platform/posix/event_waiter.hpp"
 #include "sound/sound.hpp"
 #include "sound/tune_player.hpp"
 

@@ -1,11 +1,9 @@
-#include "platform/write_all.hpp"
+#include "platform/posix/write_all.hpp"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <string>
 
 namespace kax {
 
@@ -31,20 +29,6 @@ int write_all(int fd, std::span<const uint8_t> bytes) {
         done += static_cast<std::size_t>(n);
     }
     return 0;
-}
-
-void write_failure_line(std::string_view what, int error) {
-    std::string line = program_invocation_short_name;
-    line += ": ";
-    line += what;
-    line += ": ";
-    line += std::strerror(error);
-    line += '\n';
-    write_all(STDERR_FILENO, line);
-}
-
-void report_lost_output(int error) {
-    if (error != EPIPE) write_failure_line("standard output", error);
 }
 
 }  // namespace kax

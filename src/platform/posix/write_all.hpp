@@ -19,12 +19,4 @@ inline int write_all(int fd, std::string_view text) {
     return write_all(fd, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-// One line on standard error: the program's name, what failed and the system's reason for
-// the errno ("kax: standard output: No space left on device").
-void write_failure_line(std::string_view what, int error);
-
-// Standard output refused what was written, for the errno: named on standard error, unless
-// its reader has gone (EPIPE), which needs no word.
-void report_lost_output(int error);
-
 }  // namespace kax

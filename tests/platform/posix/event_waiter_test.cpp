@@ -1,5 +1,5 @@
 // The real waiter: wake-ups from other threads, system ticks, fixed pauses.
-#include "platform/event_waiter.hpp"
+#include "platform/posix/event_waiter.hpp"
 
 #include <gtest/gtest.h>
 

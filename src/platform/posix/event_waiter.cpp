@@ -1,4 +1,4 @@
-#include "platform/event_waiter.hpp"
+#include "platform/posix/event_waiter.hpp"
 
 #include <linux/futex.h>
 #include <sys/syscall.h>

@@ -15,8 +15,6 @@ struct PlayOptions {
 
 // Said for a bad argument: the shells' and getopt's usual status for a usage error.
 inline constexpr int exit_bad_argument = 2;
-// The usage or the version that standard output refused, as for a refused transcript.
-inline constexpr int exit_lost_output = 1;
 
 // With no argument, or only the options of play, the game is played: nullopt, with the
 // options in `play`. Otherwise writes the usage or the version to standard output (status 0;

@@ -1,4 +1,4 @@
-#include "frame/command_line.hpp"
+#include "hosts/command_line.hpp"
 
 #include <signal.h>
 #include <unistd.h>
@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "frame/shown_argument.hpp"
-#include "platform/write_all.hpp"
+#include "platform/platform.hpp"
+#include "platform/posix/report_line.hpp"
+#include "platform/posix/write_all.hpp"
 
 #ifndef KAX_VERSION
 #error "KAX_VERSION comes from the build: the project's version"
@@ -18,14 +20,12 @@ namespace kax {
 namespace {
 
 struct ProgramText {
-    std::string_view name;
     std::string_view synopsis;
     std::string_view summary;  // what the program does, in a few lines
     std::string_view options;  // the program's own, before the common ones
 };
 
 constexpr ProgramText terminal_text = {
-    "kax",
     "[--plain | --help | --version]",
     "Plays KÄX, a short text adventure in Swedish, in the terminal it is started from.\n"
     "With standard input redirected the answers come from it, one a line.\n",
@@ -35,7 +35,6 @@ constexpr ProgramText terminal_text = {
 };
 
 constexpr ProgramText window_text = {
-    "kax-window",
     "[--help | --version]",
     "Plays KÄX, a short text adventure in Swedish, in a window that looks like a PC\n"
     "colour text screen. Alt+Enter switches to full screen and back.\n",
@@ -48,7 +47,7 @@ constexpr std::string_view plain_option = "--plain";
 
 std::string usage(const ProgramText& text) {
     std::string s = "Usage: ";
-    s += text.name;
+    s += reported_program();
     s += " ";
     s += text.synopsis;
     s += "\n";
@@ -68,7 +67,7 @@ int answer(std::string_view text) {
     const int error = write_all(STDOUT_FILENO, text);
     if (error == 0) return 0;
     report_lost_output(error);
-    return exit_lost_output;
+    return exit_status_failure;
 }
 
 }  // namespace
@@ -82,13 +81,12 @@ std::optional<int> handle_command_line(Program program, int argc, const char* co
     const bool known = first == help_option || first == version_option || plain;
     if (!known || argc > 2) {
         const char* bad = known ? argv[2] : argv[1];
-        std::string line(text.name);
-        line += ": unexpected argument ";
+        std::string line = "unexpected argument ";
         line += shown_argument(bad);
         line += " (try '";
-        line += text.name;
-        line += " --help')\n";
-        write_all(STDERR_FILENO, line);  // refused or not, the status says it
+        line += reported_program();
+        line += " --help')";
+        report_line(line);
         return exit_bad_argument;
     }
     if (plain) {
@@ -96,7 +94,7 @@ std::optional<int> handle_command_line(Program program, int argc, const char* co
         return std::nullopt;
     }
     if (first == help_option) return answer(usage(text));
-    std::string version(text.name);
+    std::string version(reported_program());
     version += " " KAX_VERSION "\n";
     return answer(version);
 }
