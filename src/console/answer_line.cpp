@@ -265,7 +265,7 @@ void handle_keystroke(Runtime& rt, AnswerLine& line, KeyRule rule, uint8_t chara
             return toggle_key_line(rt);
         case EditAction::break_key:
             move_to_end(rt, line);
-            stop_on_break(rt);
+            return stop_on_break(rt);
         case EditAction::bell:
             return put_char(rt, bell_code);
     }

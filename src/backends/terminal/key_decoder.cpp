@@ -138,7 +138,7 @@ Parse parse_key(std::string_view s, InputCharset charset, std::size_t& used,
 // A key action on its way to the PC keyboard rules, through the hold.
 void emit(KeyDecoder& d, const PcKeyAction& action, std::vector<KeyOutput>& out) {
     std::vector<PcKeyAction> ready;
-    hold_key_action(d.hold, action, ready);
+    hold_key_action(d.shortcut_hold, action, ready);
     for (const PcKeyAction& a : ready) pc_key_outputs(a, out);
 }
 
@@ -153,8 +153,8 @@ void drain(KeyDecoder& d, std::vector<KeyOutput>& out) {
             if (csi.scan == CsiScan::complete) {
                 const std::string_view body = rest.substr(2, csi.length);
                 // The terminal lost the keyboard (Alt+Tab away): a held modifier goes.
-                if (body == kitty_focus_out) hold_focus_lost(d.hold);
-                if (const std::optional<PcKeyAction> a = decode_kitty_csi(d.held, body)) {
+                if (body == kitty_focus_out) hold_focus_lost(d.shortcut_hold);
+                if (const std::optional<PcKeyAction> a = decode_kitty_csi(d.modifiers_down, body)) {
                     emit(d, *a, out);
                 }
                 start += 2 + csi.length;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "backends/terminal/modifiers_held.hpp"
+#include "backends/terminal/modifier_keys_down.hpp"
 #include "backends/terminal/terminal_charset.hpp"
-#include "platform/modifier_hold.hpp"
 #include "platform/pc_keyboard.hpp"
+#include "platform/shortcut_hold.hpp"
 
 namespace kax {
 
@@ -24,8 +24,8 @@ struct KeyDecoder {
     // it with LF, where a terminal's Enter is CR and LF is Ctrl+J.
     bool line_feed_is_enter = false;
     bool after_carriage_return = false;
-    ModifiersHeld held;
-    ModifierHold hold;  // every key goes through it: only the kitty protocol has modifiers alone
+    ModifierKeysDown modifiers_down;  // from the kitty protocol's modifier keys alone
+    ShortcutHold shortcut_hold;       // every key goes through it: only kitty has modifiers alone
 };
 
 // How long a lone ESC waits for the rest of a sequence before it counts as the Esc key.

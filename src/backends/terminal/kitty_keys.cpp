@@ -82,16 +82,16 @@ PcKey key_of_code(int code) {
     return PcKey::other;  // F13 and up, media keys, Hyper, Meta, ...
 }
 
-bool ctrl_held(const ModifiersHeld& h) {
+bool ctrl_held(const ModifierKeysDown& h) {
     return h.left_ctrl || h.right_ctrl;
 }
-bool alt_held(const ModifiersHeld& h) {
+bool alt_held(const ModifierKeysDown& h) {
     return h.left_alt || h.right_alt;
 }
 
 // An ordinary key's modifier bits are reliable: they put right what a lost release of a
 // modifier key (focus moved away meanwhile) left wrong.
-void follow_bits(ModifiersHeld& h, const PcModifiers& m) {
+void follow_bits(ModifierKeysDown& h, const PcModifiers& m) {
     if (!m.shift) h.left_shift = h.right_shift = false;
     if (!m.ctrl) h.left_ctrl = h.right_ctrl = false;
     if (!m.alt) h.left_alt = h.right_alt = false;
@@ -101,7 +101,7 @@ void follow_bits(ModifiersHeld& h, const PcModifiers& m) {
 }
 
 // Which flag of the held modifiers a modifier key is; none for every other key.
-bool* modifier_flag(ModifiersHeld& h, PcKey key) {
+bool* modifier_flag(ModifierKeysDown& h, PcKey key) {
     switch (key) {
         case PcKey::left_shift:
             return &h.left_shift;
@@ -172,7 +172,7 @@ std::optional<PcKeyAction> action_of(std::string_view body) {
 
 }  // namespace
 
-std::optional<PcKeyAction> decode_kitty_csi(ModifiersHeld& held, std::string_view body) {
+std::optional<PcKeyAction> decode_kitty_csi(ModifierKeysDown& held, std::string_view body) {
     if (body.empty()) return std::nullopt;
     std::optional<PcKeyAction> found = action_of(body);
     if (!found) return std::nullopt;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "backends/terminal/modifiers_held.hpp"
+#include "backends/terminal/modifier_keys_down.hpp"
 #include "platform/pc_keyboard.hpp"
 
 namespace kax {
@@ -38,6 +38,6 @@ inline constexpr std::string_view kitty_focus_out = "O";
 
 // One complete CSI sequence, the bytes after "ESC [" up to and with its final byte. The key
 // action it carries; none for replies and sequences that are no key.
-std::optional<PcKeyAction> decode_kitty_csi(ModifiersHeld& held, std::string_view body);
+std::optional<PcKeyAction> decode_kitty_csi(ModifierKeysDown& held, std::string_view body);
 
 }  // namespace kax

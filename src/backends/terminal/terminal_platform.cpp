@@ -440,7 +440,7 @@ bool TerminalPlatform::take_wakes(InputState& in) {
                 break;
             // Back from a stop: the keys held then are up by now.
             case wake_retake:
-                in.decoder.held = ModifiersHeld{};
+                in.decoder.modifiers_down = ModifierKeysDown{};
                 redraw_whole(true);
                 break;
             default:

@@ -132,7 +132,7 @@ char32_t base_of(const BrowserKeyInput& input) {
 }
 
 bool holds(const BrowserKeyboard& keyboard, std::string_view code) {
-    return std::any_of(keyboard.held.begin(), keyboard.held.end(),
+    return std::any_of(keyboard.pressed.begin(), keyboard.pressed.end(),
                        [code](const HeldBrowserKey& h) { return h.code == code; });
 }
 
@@ -186,34 +186,34 @@ void key_down(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
     PcKeyAction a = text_reported_action(
         key, base_of(input), input.repeat ? KeyMotion::repeat : KeyMotion::press, before);
     a.text = std::move(text);
-    if (!holds(keyboard, input.code)) keyboard.held.push_back({input.code, key, a.base});
+    if (!holds(keyboard, input.code)) keyboard.pressed.push_back({input.code, key, a.base});
     out.push_back(std::move(a));
 }
 
 // A release of a key not held is one already released when the focus went.
 void key_up(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
             std::vector<PcKeyAction>& out) {
-    const auto held = std::find_if(keyboard.held.begin(), keyboard.held.end(),
+    const auto held = std::find_if(keyboard.pressed.begin(), keyboard.pressed.end(),
                                    [&](const HeldBrowserKey& h) { return h.code == input.code; });
-    if (held == keyboard.held.end()) return;
+    if (held == keyboard.pressed.end()) return;
     out.push_back(text_reported_action(held->key, held->base, KeyMotion::release,
                                        modifiers_before(keyboard, input)));
-    keyboard.held.erase(held);
+    keyboard.pressed.erase(held);
 }
 
 // The page no longer hears the keyboard: every key still held is let go, newest first, each
 // with the modifiers the keys still held make.
 void release_all(BrowserKeyboard& keyboard, std::vector<PcKeyAction>& out) {
-    while (!keyboard.held.empty()) {
-        const HeldBrowserKey h = keyboard.held.back();
+    while (!keyboard.pressed.empty()) {
+        const HeldBrowserKey h = keyboard.pressed.back();
         PcModifiers m;
-        for (const HeldBrowserKey& k : keyboard.held) {
+        for (const HeldBrowserKey& k : keyboard.pressed) {
             m.shift = m.shift || k.key == PcKey::left_shift || k.key == PcKey::right_shift;
             m.ctrl = m.ctrl || k.key == PcKey::left_ctrl || k.key == PcKey::right_ctrl;
             m.alt = m.alt || k.key == PcKey::left_alt;
         }
         out.push_back(text_reported_action(h.key, h.base, KeyMotion::release, m));
-        keyboard.held.pop_back();
+        keyboard.pressed.pop_back();
     }
 }
 
@@ -247,10 +247,10 @@ void take_browser_key(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
 
 void browser_key_outputs(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
                          std::vector<KeyOutput>& out) {
-    if (input.type == BrowserKeyInput::Type::focus_lost) hold_focus_lost(keyboard.hold);
+    if (input.type == BrowserKeyInput::Type::focus_lost) hold_focus_lost(keyboard.shortcut_hold);
     std::vector<PcKeyAction> actions, ready;
     take_browser_key(keyboard, input, actions);
-    for (const PcKeyAction& a : actions) hold_key_action(keyboard.hold, a, ready);
+    for (const PcKeyAction& a : actions) hold_key_action(keyboard.shortcut_hold, a, ready);
     for (const PcKeyAction& a : ready) pc_key_outputs(a, out);
 }
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/modifier_hold.hpp"
 #include "platform/pc_keyboard.hpp"
+#include "platform/shortcut_hold.hpp"
 
 namespace kax {
 
@@ -39,10 +39,10 @@ struct HeldBrowserKey {
 };
 
 struct BrowserKeyboard {
-    std::vector<HeldBrowserKey> held;  // pressed and not yet released, oldest first
+    std::vector<HeldBrowserKey> pressed;  // pressed and not yet released, oldest first
     // A Shift, Ctrl or Alt pressed alone waits for its release or the next key: a desktop's
     // shortcut (Alt+Tab away from the browser) turns no page.
-    ModifierHold hold;
+    ShortcutHold shortcut_hold;
 };
 
 // Takes one event; appends the key actions it makes (none, or one; every held key's release

@@ -33,7 +33,7 @@ class WebPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
 
     // The picture shown, in any of its blink phases.
     const ScreenPicture& picture() const { return presented_; }
-    int held_keys() const { return static_cast<int>(keyboard_.held.size()); }
+    int held_keys() const { return static_cast<int>(keyboard_.pressed.size()); }
 
   private:
     // Display

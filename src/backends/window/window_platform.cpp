@@ -206,7 +206,7 @@ bool WindowPlatform::handle(const SDL_Event& event) {
             if (full_screen_key(event)) {
                 settle_release();
                 flush_into_hold();
-                hold_shortcut_taken(hold_);
+                hold_shortcut_taken(shortcut_hold_);
                 if (event.key.repeat == 0) video_.toggle_full_screen();
                 return true;
             }
@@ -216,7 +216,7 @@ bool WindowPlatform::handle(const SDL_Event& event) {
             // focus went, and so it does for a key let go while a desktop's shortcut held
             // the keyboard (Alt+Tab), a moment before the focus moves: the release of a
             // held modifier counts once the events that came with it are read.
-            if (!hold_.waiting.empty()) {
+            if (!shortcut_hold_.waiting.empty()) {
                 settle_release();
                 release_to_settle_ = sdl_key_input(event);
                 return true;
@@ -280,11 +280,11 @@ void WindowPlatform::flush_into_hold() {
 
 void WindowPlatform::focus_gone() {
     flush_into_hold();
-    hold_focus_lost(hold_);
+    hold_focus_lost(shortcut_hold_);
 }
 
 void WindowPlatform::hold_actions() {
-    for (const PcKeyAction& a : actions_) hold_key_action(hold_, a, ready_);
+    for (const PcKeyAction& a : actions_) hold_key_action(shortcut_hold_, a, ready_);
     actions_.clear();
 }
 

@@ -16,11 +16,11 @@
 #include "backends/window/sdl_video.hpp"
 #include "backends/window/window_signals.hpp"
 #include "platform/key_route.hpp"
-#include "platform/modifier_hold.hpp"
 #include "platform/pc_bell.hpp"
 #include "platform/platform.hpp"
 #include "platform/psf_font.hpp"
 #include "platform/raster.hpp"
+#include "platform/shortcut_hold.hpp"
 
 union SDL_Event;
 struct SDL_WindowEvent;
@@ -116,7 +116,7 @@ class WindowPlatform final : public Display,
 
     // The SDL loop's own.
     KeyPairing pairing_;
-    ModifierHold hold_;
+    ShortcutHold shortcut_hold_;
     std::optional<SdlKeyInput> release_to_settle_;  // a held modifier's release, this batch
     std::vector<PcKeyAction> actions_;              // paired, not yet through the hold
     std::vector<PcKeyAction> ready_;                // through the hold, to be delivered

@@ -27,18 +27,21 @@ sigset_t window_signals() {
 
 WindowSignals::WindowSignals() {
     const sigset_t set = window_signals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    pthread_sigmask(SIG_BLOCK, &set, &mask_found_);
     signal_fd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
     quit_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     // Nothing could read them (no descriptors left): they keep their default actions
     // rather than being lost.
-    if (signal_fd_ < 0 || quit_fd_ < 0) pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    if (signal_fd_ < 0 || quit_fd_ < 0) pthread_sigmask(SIG_SETMASK, &mask_found_, nullptr);
 }
 
 WindowSignals::~WindowSignals() {
     stop();
     if (signal_fd_ >= 0) close(signal_fd_);
     if (quit_fd_ >= 0) close(quit_fd_);
+    // A signal still pending now comes with its default action, as it would have without
+    // the window: the game has ended, and nothing reads them any more.
+    pthread_sigmask(SIG_SETMASK, &mask_found_, nullptr);
 }
 
 void WindowSignals::start(std::function<void()> on_break, std::function<void(int)> on_end) {

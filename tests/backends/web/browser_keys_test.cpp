@@ -115,7 +115,7 @@ TEST(BrowserKeys, RepeatsAndReleases) {
     auto a = take(k, again);
     ASSERT_EQ(a.size(), 1u);
     EXPECT_EQ(a[0].motion, KeyMotion::repeat);
-    EXPECT_EQ(k.held.size(), 1u);
+    EXPECT_EQ(k.pressed.size(), 1u);
     a = take(k, up("KeyA", "a"));
     ASSERT_EQ(a.size(), 1u);
     EXPECT_EQ(a[0].base, U'a');
@@ -156,7 +156,7 @@ TEST(BrowserKeys, FocusLostReleasesEveryHeldKeyNewestFirst) {
     EXPECT_FALSE(a[2].held.shift);
     EXPECT_TRUE(a[2].held.ctrl);
     for (const PcKeyAction& r : a) EXPECT_EQ(r.motion, KeyMotion::release);
-    EXPECT_TRUE(k.held.empty());
+    EXPECT_TRUE(k.pressed.empty());
     // Their releases, when the keys come up elsewhere, give nothing more.
     EXPECT_TRUE(take(k, up("KeyX", "x")).empty());
 }

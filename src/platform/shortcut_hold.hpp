@@ -24,7 +24,7 @@
 
 namespace kax {
 
-struct ModifierHold {
+struct ShortcutHold {
     std::vector<PcKeyAction> waiting;  // one modifier's press and its repeats, not yet delivered
     std::vector<PcKey> dropped;        // modifiers whose press was dropped and that are still down
 };
@@ -34,14 +34,14 @@ bool is_held_modifier(PcKey key);
 
 // One key action from the source, in the source's order; appends the actions to deliver
 // now, in order (none, while a modifier's press is held).
-void hold_key_action(ModifierHold& hold, const PcKeyAction& action, std::vector<PcKeyAction>& out);
+void hold_key_action(ShortcutHold& hold, const PcKeyAction& action, std::vector<PcKeyAction>& out);
 
 // The source no longer has the keyboard focus: a held press is dropped. Call it before the
 // releases a source makes up for the keys still down when the focus went.
-void hold_focus_lost(ModifierHold& hold);
+void hold_focus_lost(ShortcutHold& hold);
 
 // The key that came is a shortcut of the source's own (the full-screen toggle), which the
 // core never sees: a held press is dropped.
-void hold_shortcut_taken(ModifierHold& hold);
+void hold_shortcut_taken(ShortcutHold& hold);
 
 }  // namespace kax

@@ -1,6 +1,6 @@
 // The hold on modifier keys pressed alone, as scripts of key actions: what reaches the core
 // and in which order, for the shortcuts a desktop keeps and the keys a game gets.
-#include "platform/modifier_hold.hpp"
+#include "platform/shortcut_hold.hpp"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ std::string word_of(const PcKeyAction& a) {
 }
 
 std::string delivered(const std::string& script) {
-    ModifierHold hold;
+    ShortcutHold hold;
     std::vector<PcKeyAction> out;
     std::istringstream words(script);
     for (std::string word; words >> word;) {
@@ -93,14 +93,14 @@ const Case cases[] = {
 };
 // clang-format on
 
-TEST(ModifierHold, WhatReachesTheCore) {
+TEST(ShortcutHold, WhatReachesTheCore) {
     for (const Case& c : cases) {
         EXPECT_EQ(delivered(c.script), c.delivered) << c.name << ": " << c.script;
     }
 }
 
-TEST(ModifierHold, TheHeldPressKeepsWhatItsSourceSaid) {
-    ModifierHold hold;
+TEST(ShortcutHold, TheHeldPressKeepsWhatItsSourceSaid) {
+    ShortcutHold hold;
     std::vector<PcKeyAction> out;
     PcKeyAction shift;
     shift.key = PcKey::left_shift;

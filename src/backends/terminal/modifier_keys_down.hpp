@@ -4,7 +4,7 @@
 
 namespace kax {
 
-struct ModifiersHeld {
+struct ModifierKeysDown {
     bool left_shift = false;
     bool right_shift = false;
     bool left_ctrl = false;

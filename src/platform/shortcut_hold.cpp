@@ -1,4 +1,4 @@
-#include "platform/modifier_hold.hpp"
+#include "platform/shortcut_hold.hpp"
 
 #include <algorithm>
 
@@ -6,19 +6,19 @@ namespace kax {
 
 namespace {
 
-void drop_waiting(ModifierHold& hold) {
+void drop_waiting(ShortcutHold& hold) {
     if (hold.waiting.empty()) return;
     hold.dropped.push_back(hold.waiting.front().key);
     hold.waiting.clear();
 }
 
-void deliver_waiting(ModifierHold& hold, std::vector<PcKeyAction>& out) {
+void deliver_waiting(ShortcutHold& hold, std::vector<PcKeyAction>& out) {
     for (PcKeyAction& a : hold.waiting) out.push_back(std::move(a));
     hold.waiting.clear();
 }
 
 // A dropped key's repeats and release go the way of its press; a new press starts afresh.
-bool dropped(ModifierHold& hold, const PcKeyAction& action) {
+bool dropped(ShortcutHold& hold, const PcKeyAction& action) {
     const auto found = std::find(hold.dropped.begin(), hold.dropped.end(), action.key);
     if (found == hold.dropped.end()) return false;
     if (action.motion == KeyMotion::repeat) return true;
@@ -42,7 +42,7 @@ bool is_held_modifier(PcKey key) {
     }
 }
 
-void hold_key_action(ModifierHold& hold, const PcKeyAction& action, std::vector<PcKeyAction>& out) {
+void hold_key_action(ShortcutHold& hold, const PcKeyAction& action, std::vector<PcKeyAction>& out) {
     // A key the PC lacks makes no key event (Super on the way to a desktop's shortcut): it
     // passes by what is held.
     if (action.key == PcKey::other) {
@@ -64,11 +64,11 @@ void hold_key_action(ModifierHold& hold, const PcKeyAction& action, std::vector<
     out.push_back(action);
 }
 
-void hold_focus_lost(ModifierHold& hold) {
+void hold_focus_lost(ShortcutHold& hold) {
     drop_waiting(hold);
 }
 
-void hold_shortcut_taken(ModifierHold& hold) {
+void hold_shortcut_taken(ShortcutHold& hold) {
     drop_waiting(hold);
 }
 
