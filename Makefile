@@ -143,11 +143,19 @@ CHECK_PACKAGES := desktop-file-utils man-db groff-base
 DEB_PACKAGES := $(GAME_PACKAGES) $(TEST_PACKAGES) build-essential git dpkg-dev debhelper lintian zlib1g-dev
 ICON_SIZES := 48 128 256
 
-.PHONY: install uninstall icons check-data deb
+# install-built and uninstall-built take what BUILD_DIR holds as it is, building and
+# configuring nothing: the install test runs them on the tree its own tests run from.
+.PHONY: install uninstall install-built uninstall-built icons check-data deb
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@$(MAKE) --no-print-directory install-built
 
 uninstall: build
+	@$(MAKE) --no-print-directory uninstall-built
+
+install-built:
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+uninstall-built:
 	DESTDIR="$(DESTDIR)" scripts/uninstall $(BUILD_DIR) $(PREFIX)
 
 icons:
