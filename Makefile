@@ -20,8 +20,10 @@ TERMINAL_PACKAGES := xterm stterm rxvt-unicode mlterm screen eterm xfonts-base
 LOCALE_PACKAGES := locales
 # Emacs's shell, a client that sends its lines whole, plays the plain lines.
 EDITOR_PACKAGES := emacs-nox
+# The page's tests run on Node.js, which the build that names the page looks for.
+NODE_PACKAGES := nodejs
 TEST_PACKAGES := libgtest-dev libgmock-dev libvterm-dev tmux $(WINDOW_PACKAGES) $(XVFB_PACKAGES) \
-  $(KITTY_PACKAGES) $(TERMINAL_PACKAGES) $(LOCALE_PACKAGES) $(EDITOR_PACKAGES)
+  $(KITTY_PACKAGES) $(TERMINAL_PACKAGES) $(LOCALE_PACKAGES) $(EDITOR_PACKAGES) $(NODE_PACKAGES)
 BENCH_PACKAGES := libbenchmark-dev python3 libncurses-dev libxdamage1 $(WINDOW_PACKAGES) $(XVFB_PACKAGES)
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # The page: Debian's emscripten (which works offline) and the console font it copies; its
