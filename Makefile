@@ -20,8 +20,10 @@ TERMINAL_PACKAGES := xterm stterm rxvt-unicode mlterm screen eterm xfonts-base
 LOCALE_PACKAGES := locales
 # Emacs's shell, a client that sends its lines whole, plays the plain lines.
 EDITOR_PACKAGES := emacs-nox
+# The page's tests run on Node.js, which the build that names the page looks for.
+NODE_PACKAGES := nodejs
 TEST_PACKAGES := libgtest-dev libgmock-dev libvterm-dev tmux $(WINDOW_PACKAGES) $(XVFB_PACKAGES) \
-  $(KITTY_PACKAGES) $(TERMINAL_PACKAGES) $(LOCALE_PACKAGES) $(EDITOR_PACKAGES)
+  $(KITTY_PACKAGES) $(TERMINAL_PACKAGES) $(LOCALE_PACKAGES) $(EDITOR_PACKAGES) $(NODE_PACKAGES)
 BENCH_PACKAGES := libbenchmark-dev python3 libncurses-dev libxdamage1 $(WINDOW_PACKAGES) $(XVFB_PACKAGES)
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # The page: Debian's emscripten (which works offline) and the console font it copies; its
@@ -143,11 +145,19 @@ CHECK_PACKAGES := desktop-file-utils man-db groff-base
 DEB_PACKAGES := $(GAME_PACKAGES) $(TEST_PACKAGES) build-essential git dpkg-dev debhelper lintian zlib1g-dev
 ICON_SIZES := 48 128 256
 
-.PHONY: install uninstall icons check-data deb
+# install-built and uninstall-built take what BUILD_DIR holds as it is, building and
+# configuring nothing: the install test runs them on the tree its own tests run from.
+.PHONY: install uninstall install-built uninstall-built icons check-data deb
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@$(MAKE) --no-print-directory install-built
 
 uninstall: build
+	@$(MAKE) --no-print-directory uninstall-built
+
+install-built:
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+uninstall-built:
 	DESTDIR="$(DESTDIR)" scripts/uninstall $(BUILD_DIR) $(PREFIX)
 
 icons:

@@ -2,6 +2,7 @@
 // Shared helpers for tests on the sim platform.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,6 +66,26 @@ inline std::string picture_text(const ScreenPicture& picture) {
 
 inline uint8_t attribute_at(const ScreenPicture& picture, int row, int column) {
     return picture.cells[cell_index(row, column)].attribute;
+}
+
+// The colours of the grid, a row a line, as runs of one attribute: "04x73 07x7" is 73 cells
+// of 0x04 (red on black), then 7 of 0x07.
+inline std::string colour_picture(const ScreenPicture& p) {
+    std::string out;
+    for (int r = 1; r <= screen_rows; ++r) {
+        const char* separator = "";
+        for (int c = 1; c <= screen_columns;) {
+            const uint8_t attribute = attribute_at(p, r, c);
+            int run = 0;
+            for (; c <= screen_columns && attribute_at(p, r, c) == attribute; ++c) ++run;
+            char text[16];
+            std::snprintf(text, sizeof text, "%s%02Xx%d", separator, attribute, run);
+            out += text;
+            separator = " ";
+        }
+        out += '\n';
+    }
+    return out;
 }
 
 // The core on the sim platform, started up but with no story running: for driving the

@@ -4,8 +4,7 @@
 //   kax_screenshots FOLDER            write FOLDER/*.png
 //   kax_screenshots --check FOLDER    compare, byte for byte
 //
-// Without Debian's console font nothing can be drawn: status 77, which the test suite
-// counts as skipped.
+// Without Debian's console font nothing can be drawn: status 77, with a line that says so.
 #include <iostream>
 #include <string>
 #include <string_view>

@@ -75,6 +75,25 @@ TEST_F(TextScreenTest, GlyphAtThePendingWrapOnRowTwentyFourScrollsFirst) {
     expect_cursor(24, 2);
 }
 
+// A row scrolled in is blank in the attribute current when it scrolls in, whether a line end
+// or a glyph at the pending wrap scrolls; the rows moved up keep theirs, row 25 its own. On
+// the story's black background blank red and blank grey look alike: the attributes tell.
+TEST_F(TextScreenTest, ARowScrolledInTakesTheCurrentAttribute) {
+    set_colour(rt, {4});
+    for (int i = 1; i <= 24; ++i) print_line(rt, "r");
+    set_colour(rt, {20});
+    print_text(rt, std::string(80, 'w'));
+    put_char(rt, 'Q');
+    set_colour(rt, {2});
+    put_char(rt, 0x0A);
+    std::string expected;
+    for (int r = 1; r <= 21; ++r) expected += "04x1 07x79\n";
+    expected += "84x80\n84x80\n02x80\n07x80\n";
+    EXPECT_EQ(colour_picture(core.picture()), expected);
+    EXPECT_EQ(row(22), std::string(80, 'w'));
+    EXPECT_EQ(row(23), "Q");
+}
+
 TEST_F(TextScreenTest, Tabs) {
     set_cursor(rt, 1, 75);
     put_char(rt, 0x09);

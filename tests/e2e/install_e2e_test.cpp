@@ -1,5 +1,7 @@
 // `make install` into a scratch folder: exactly the game's files under the default prefix,
 // the installed kax plays a whole game, and `make uninstall` takes every file away again.
+// The targets that take the build as it is are the ones run: the other tests run from this
+// build meanwhile, and it stays as it was configured and built.
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "e2e/detached_run.hpp"
 
@@ -49,12 +52,22 @@ std::set<std::string> expected_files() {
     return files;
 }
 
+// What a configure (cmake writes this file every time it generates) or a build would change.
+std::vector<fs::file_time_type> build_stamps() {
+    std::vector<fs::file_time_type> stamps;
+    for (const fs::path& file :
+         {fs::path(KAX_BUILD_DIR) / "CMakeFiles/cmake.check_cache", fs::path(KAX_BINARY)})
+        stamps.push_back(fs::last_write_time(file));
+    return stamps;
+}
+
 TEST(InstallEndToEnd, InstallPlayUninstall) {
     std::string scratch = std::string(::testing::TempDir()) + "kax_install_XXXXXX";
     ASSERT_NE(::mkdtemp(scratch.data()), nullptr);
     const fs::path root = scratch;
+    const std::vector<fs::file_time_type> built = build_stamps();
 
-    const Ended installed = make("install", root);
+    const Ended installed = make("install-built", root);
     ASSERT_EQ(installed.status, 0) << installed.output << installed.errors;
     EXPECT_EQ(files_under(root), expected_files());
     const fs::path games = root / "usr/local/games";
@@ -67,9 +80,10 @@ TEST(InstallEndToEnd, InstallPlayUninstall) {
     EXPECT_EQ(game.status, 0);
     EXPECT_EQ(game.output, golden_transcript());
 
-    const Ended removed = make("uninstall", root);
+    const Ended removed = make("uninstall-built", root);
     ASSERT_EQ(removed.status, 0) << removed.output << removed.errors;
     EXPECT_EQ(files_under(root), std::set<std::string>{});
+    EXPECT_EQ(build_stamps(), built) << "the build was configured or built again";
     fs::remove_all(root);
 }
 

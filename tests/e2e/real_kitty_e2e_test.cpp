@@ -300,16 +300,17 @@ TEST(RealKittyEndToEnd, SwedishCapitalsRepeatsPauseAndBreakAsKittySendsThem) {
     run.press("Caps_Lock");
     EXPECT_TRUE(run.wait_for_row(10, "? ÖÄÅÖÄÅO")) << run.dump();
 
-    // A held key repeats.
-    run.down("x");
-    std::this_thread::sleep_for(1200ms);  // past the server's repeat delay of 660 ms
-    run.up("x");
+    // A held key repeats: held until its repeats show, past the server's repeat delay.
     const std::string capitals = "? ÖÄÅÖÄÅO";
-    EXPECT_TRUE(run.wait_for([&](const Screen& s) {
+    const auto repeated = [&](const Screen& s) {
         if (!shows(s, 10, capitals)) return false;
         const std::string repeats = s[9].substr(capitals.size());
         return repeats.size() >= 4 && repeats.find_first_not_of('x') == std::string::npos;
-    })) << run.dump();
+    };
+    run.down("x");
+    const bool repeats_shown = run.wait_for(repeated);
+    run.up("x");
+    EXPECT_TRUE(repeats_shown && run.wait_for(repeated)) << run.dump();
     const std::string typed = run.screen()[9];
 
     // Pause holds the answer line until the next key, which types nothing.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <thread>
 
+#include "audio_thread.hpp"
 #include "e2e/detached_run.hpp"
 #include "e2e/jingle_timing.hpp"
 #include "e2e/window_pictures.hpp"
@@ -237,11 +238,13 @@ TEST(WindowOnADesktop, AMinimisedWindowDrawsNothing) {
     expect_shows(run, pictures.problems, "the problems");
     press_shift(run);
     expect_shows(run, pictures.answer_line, "the answer line");
-    // Long enough for the sound device to close after the jingle.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The sound device closed after the jingle, and the minimised window settled: asleep.
+    ASSERT_TRUE(wait_until([&] { return !audio_thread_running(std::to_string(run.pid())); },
+                           window_deadline))
+        << "the sound device stays open";
     const std::string game = std::to_string(run.window());
     ASSERT_TRUE(run.xdotool({"windowminimize", "--sync", game}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(run.wait_asleep(std::chrono::milliseconds(300))) << "minimised, it still wakes";
     const long before = run.context_switches();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     // Drawn, the cursor's 8.75 phases a second would take several each.

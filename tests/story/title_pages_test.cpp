@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "sim_fixture.hpp"
 #include "story/rows.hpp"
 #include "story/story_pictures.hpp"
@@ -26,26 +24,6 @@ struct StoryRun {
     // The screen while the wait ended at this key time stood.
     const ScreenPicture& page_before(uint64_t time) const { return sim.screen_at(time - 1); }
 };
-
-// The colours of the grid, a row a line, as runs of one attribute: "04x73 07x7" is 73 cells
-// of 0x04 (red on black), then 7 of 0x07.
-std::string colour_picture(const ScreenPicture& p) {
-    std::string out;
-    for (int r = 1; r <= screen_rows; ++r) {
-        const char* separator = "";
-        for (int c = 1; c <= screen_columns;) {
-            const uint8_t attribute = attribute_at(p, r, c);
-            int run = 0;
-            for (; c <= screen_columns && attribute_at(p, r, c) == attribute; ++c) ++run;
-            char text[16];
-            std::snprintf(text, sizeof text, "%s%02Xx%d", separator, attribute, run);
-            out += text;
-            separator = " ";
-        }
-        out += '\n';
-    }
-    return out;
-}
 
 // Red where page 1 printed, trailing spaces included; the start-up clears, which came before
 // the colour change, left 0x07 everywhere else.

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio_thread.hpp"
 #include "backends/audio/audio_tone.hpp"
 #include "backends/sim/sim_platform.hpp"
 #include "core/waits.hpp"
@@ -135,16 +136,7 @@ TEST(AudioTone, TheJingleKeepsItsTicksOnTheClockThreadAndInTheAudioCallback) {
     unsetenv("SDL_AUDIODRIVER");
 }
 
-// Whether the sound library's audio thread runs in this process (SDL names it SDLAudioP..).
-bool audio_thread_running() {
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        if (name.starts_with("SDLAudio")) return true;
-    }
-    return false;
-}
+using test::audio_thread_running;
 
 // Whether the audio thread is running (or not) within the time: a loaded machine may take
 // longer than the tune's bounded wait to open the device, which then opens a little later.

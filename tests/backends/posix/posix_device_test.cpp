@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,40 +70,43 @@ TEST(PosixPrinter, NoDeviceIsNotReadyAndTheFirstThatExistsIsUsed) {
 
 // A printer that answers nothing never holds the program: a FIFO at the printer's path with
 // no reader is not ready at once, one whose reader takes nothing is not ready after the
-// time-out, and one that takes its bytes slowly gets them all.
+// time-out, and one that takes its bytes slowly gets them all, however long that takes, as
+// long as it takes some within each time-out.
 TEST(PosixPrinter, APrinterThatTakesNoBytesIsNotReadyWithinItsTimeOut) {
-    constexpr auto time_out = std::chrono::milliseconds(100);
+    constexpr auto time_out = std::chrono::milliseconds(200);
     const std::vector<uint8_t> bytes(3 * 4096, 'x');  // three times the pipe's room
     char folder[] = "/tmp/kax_printer_fifo_XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
     const std::string path = std::string(folder) + "/lp0";
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    const auto write_timed = [&](std::chrono::milliseconds& took) {
+    const auto write_timed = [&](std::span<const uint8_t> echo, std::chrono::milliseconds& took) {
         PosixPrinter printer({path}, time_out);
         const auto start = std::chrono::steady_clock::now();
-        const DeviceStatus status = printer.write(bytes);
+        const DeviceStatus status = printer.write(echo);
         took = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - start);
         return status;
     };
     std::chrono::milliseconds took{};
 
-    EXPECT_EQ(write_timed(took), DeviceStatus::not_ready) << "no reader";
+    EXPECT_EQ(write_timed(bytes, took), DeviceStatus::not_ready) << "no reader";
     EXPECT_LT(took, time_out);
 
     const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
-    EXPECT_EQ(write_timed(took), DeviceStatus::not_ready) << "a reader that reads nothing";
+    EXPECT_EQ(write_timed(bytes, took), DeviceStatus::not_ready) << "a reader that reads nothing";
     EXPECT_GE(took, time_out);
 
-    // A page of the pipe at a time, each well within the time-out.
+    // A page of the pipe at a time, each well within the time-out, the whole echo taking
+    // several time-outs: the time-out runs from the last page taken, not from the start.
+    const std::vector<uint8_t> long_echo(40 * 4096, 'y');
     std::atomic<bool> written{false};
     std::size_t taken = 0;
     std::thread slow_reader([&] {
         char page[4096];
         for (;;) {
-            std::this_thread::sleep_for(time_out / 4);
+            std::this_thread::sleep_for(time_out / 10);
             const ssize_t n = ::read(reader, page, sizeof page);
             if (n > 0) {
                 taken += static_cast<std::size_t>(n);
@@ -111,10 +115,12 @@ TEST(PosixPrinter, APrinterThatTakesNoBytesIsNotReadyWithinItsTimeOut) {
             }
         }
     });
-    EXPECT_EQ(write_timed(took), DeviceStatus::ok) << "a reader that takes a little at a time";
+    EXPECT_EQ(write_timed(long_echo, took), DeviceStatus::ok)
+        << "a reader that takes a little at a time";
+    EXPECT_GE(took, 3 * time_out);
     written = true;
     slow_reader.join();
-    EXPECT_EQ(taken, 4096 + bytes.size());  // what the stalled write left, then all of these
+    EXPECT_EQ(taken, 4096 + long_echo.size());  // what the stalled write left, then all of these
     ::close(reader);
     ::unlink(path.c_str());
     ::rmdir(folder);

@@ -83,7 +83,12 @@ const std::vector<Case> cases = {
     {"f10", "\x1b[21~", {named(Key::f10)}},
     {"f11", "\x1b[23~", {named(Key::f11)}},
     {"ctrl f12", "\x1b[24;5~", {named(Key::f12, false, true)}},
+    // The Linux console's F1-F5.
+    {"linux console f1", "\x1b[[A", {named(Key::f1)}},
+    {"linux console f2", "\x1b[[B", {named(Key::f2)}},
     {"linux console f3", "\x1b[[C", {named(Key::f3)}},
+    {"linux console f4", "\x1b[[D", {named(Key::f4)}},
+    {"linux console f5", "\x1b[[E", {named(Key::f5)}},
     {"shift tab", "\x1b[Z", {named(Key::tab, true)}},
     {"alt letter", "\x1bx", {named(Key::letter, false, false, true)}},
     {"alt enter", "\x1b\r", {named(Key::enter, false, false, true)}},

@@ -1,6 +1,8 @@
 // What the page's end-to-end tests share: Debian's chromium started headless, the page served
 // on loopback, real key events through the browser's input pipeline, and waits on conditions.
 'use strict';
+const fs = require('fs');
+const path = require('path');
 const { serve } = require('../../../scripts/serve-web');
 
 // Real key events with the code and key a Swedish keyboard gives (puppeteer's own keyboard
@@ -40,8 +42,12 @@ async function until(what, test, ms = 15000) {
   }
 }
 
-// The site served on a port of its own, and chromium: { browser, address, close() }.
+// The site served on a port of its own, and chromium: { browser, address, close() }. With no
+// page built there, there is nothing to test, and that is a failure.
 async function startBrowser(site) {
+  if (!fs.existsSync(path.join(site || '', 'kax-core.wasm'))) {
+    throw new Error('no page in ' + site + ' to test: make web builds it');
+  }
   const puppeteer = require('puppeteer-core');
   const server = await new Promise((resolve) => serve(site, 0, (s, address) => resolve({ s, address })));
   const root = process.getuid && process.getuid() === 0;

@@ -13,7 +13,6 @@ const { Keys, until, startBrowser } = require('./browser_play');
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
-const skipped = 77;
 // Twice the picture across, so that each of its pixels has pixels of its own to be read from.
 const width = 1440, height = 1080;
 const jingleForeground = 1200;  // ms: the title's jingle holds the story this long at most
@@ -116,15 +115,11 @@ async function play(browser, address, name, scratch) {
 }
 
 async function main() {
-  if (!fs.existsSync(path.join(args.site || '', 'kax-core.wasm'))) {
-    console.log('no page in ' + args.site + ' (make web builds it)');
-    return skipped;
-  }
   const [shard, shards] = (args.shard || '0/1').split('/').map(Number);
   const names = reference('scripts').trim().split('\n').filter((name, i) =>
     (args.script ? name === args.script : i % shards === shard));
-  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kax-differential-'));
   const { browser, address, close } = await startBrowser(args.site);
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kax-differential-'));
   const failures = [];
   try {
     for (const name of names) {

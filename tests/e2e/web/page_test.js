@@ -15,7 +15,6 @@ const { Keys, until, startBrowser } = require('./browser_play');
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
-const skipped = 77;
 const width = 800, height = 600;  // the viewport: the canvas is its whole 4:3
 const sampleRate = 48000, inputClockHz = 1193180, clocksPerMusicTick = 2048;
 const cursorPhase = (8 / 70) * 1000, characterPhase = (16 / 70) * 1000;  // ms
@@ -199,10 +198,6 @@ async function play(page, keys, expected, during = {}) {
 }
 
 async function main() {
-  if (!fs.existsSync(path.join(args.site || '', 'kax-core.wasm'))) {
-    console.log('no page in ' + args.site + ' (make web builds it)');
-    return skipped;
-  }
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kax-web-'));
   try {
     return await playInBrowser(scratch);
