@@ -28,5 +28,5 @@ def idle(pid, seconds=5):
 def report(name, value, unit, goal, met, beside=""):
     """One line: what was measured, the figure, the goal, whether it was met, and what stood
     beside it (the peer's figure)."""
-    line = f"{name:<50} {value:>10.3f} {unit:<3} goal {goal:<36} {'met' if met else 'MISSED'}"
+    line = f"{name:<58} {value:>10.3f} {unit:<3} goal {goal:<36} {'met' if met else 'MISSED'}"
     print(line + (f"  ({beside})" if beside else ""), flush=True)
