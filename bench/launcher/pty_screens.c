@@ -13,8 +13,8 @@
 
    Prints one line a screen, "screen MICROSECONDS BYTES", then "memory RSS PSS PRIVATE PEAK"
    in kB: the first three the most read from /proc while a screen waits for its key, the
-   last the program's own peak from wait4. Static and small, so that the image the program is forked
-   from lies far below any program it runs. */
+   last the program's own peak from wait4. Static and small, so that the image the program
+   is forked from lies far below any program it runs. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <poll.h>
