@@ -97,6 +97,11 @@ bench: deps web web-test-deps
 	@scripts/install-deps $(BENCH_PACKAGES)
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKAX_BENCH=ON -DKAX_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
+	@# The page's peer: a minimal WebAssembly canvas page from the same emscripten.
+	mkdir -p build-bench/web-peer
+	$(EMSCRIPTEN_ENV) emcc -O3 -Wall -Wextra -sENVIRONMENT=web bench/web/peer.c \
+	  -o build-bench/web-peer/peer.js
+	cp bench/web/index.html build-bench/web-peer/
 	bench/run build-bench $(WEB_BUILD_DIR)
 
 format:

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -70,32 +69,30 @@ void BM_DiskCaptureOfTheJingle(benchmark::State& state) {
         peak = capture::peak(samples);
     }
     std::remove(path.c_str());
-    std::printf("\n%-5s %9s %12s %8s %10s %10s\n", "entry", "samples", "exact", "error", "pitch Hz",
-                "error ppm");
+    // Each entry's length beside its exact length, and each tone's pitch: the figures go out
+    // as counters, and audio_report.py holds them to their goals.
     for (std::size_t i = 0; i < std::size(jingle); ++i) {
         const Expected& e = jingle[i];
         if (i >= found.size()) {
-            std::printf("%-5s missing\n", e.name);
             state.SkipWithError("an entry of the jingle is missing from the capture");
             return;
         }
         const capture::Segment& got = found[i];
+        const std::string name = e.name;
         const double exact = e.ticks * capture::samples_per_tick;
-        const double length_error = static_cast<double>(got.length) - exact;
-        const double ppm = e.hz > 0 ? (got.hz - e.hz) / e.hz * 1e6 : 0.0;
+        const double length = static_cast<double>(got.length);
+        state.counters[name + "_samples"] = length;
+        state.counters[name + "_exact_samples"] = exact;
         if (e.hz > 0) {
-            std::printf("%-5s %9zu %12.2f %+8.2f %10.3f %+10.1f\n", e.name, got.length, exact,
-                        length_error, got.hz, ppm);
-            state.counters[std::string(e.name) + "_pitch_error_ppm"] = ppm;
-        } else if (i + 1 < std::size(jingle)) {
-            std::printf("%-5s %9zu %12.2f %+8.2f\n", e.name, got.length, exact, length_error);
+            state.counters[name + "_hz"] = got.hz;
+            state.counters[name + "_pitch_error_ppm"] = (got.hz - e.hz) / e.hz * 1e6;
+        }
+        if (i + 1 < std::size(jingle)) {
+            state.counters[name + "_length_error_samples"] = length - exact;
         } else {
             // The last gap runs on into the silence after the tune: only its least is known.
-            std::printf("%-5s %9zu %12.2f %8s (and the silence after)\n", e.name, got.length, exact,
-                        got.length + 1 >= exact ? "ok" : "SHORT");
-            continue;
+            state.counters[name + "_shortfall_samples"] = std::max(0.0, exact - length);
         }
-        state.counters[std::string(e.name) + "_length_error_samples"] = length_error;
     }
     state.counters["peak_level"] = peak;
 }

@@ -25,5 +25,8 @@ def idle(pid, seconds=5):
     return (cpu1 - cpu0) / os.sysconf("SC_CLK_TCK") / seconds * 100, (sw1 - sw0) / seconds
 
 
-def report(name, value, unit, target, ok):
-    print(f"{name:<44} {value:>10.3f} {unit:<8} target {target:<18} {'ok' if ok else 'MISSED'}")
+def report(name, value, unit, goal, met, beside=""):
+    """One line: what was measured, the figure, the goal, whether it was met, and what stood
+    beside it (the peer's figure)."""
+    line = f"{name:<58} {value:>10.3f} {unit:<3} goal {goal:<36} {'met' if met else 'MISSED'}"
+    print(line + (f"  ({beside})" if beside else ""), flush=True)

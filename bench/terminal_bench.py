@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """Benchmarks of kax in a pseudo-terminal and with redirected streams, against the targets:
-start to the first page beside an ncurses program drawing the same page, key press to the
-next page, the bytes of the title and of pages 1-3 beside a plain C ncurses program drawing
-the same screens, CPU and wake-ups while a page waits (with and without a sound device),
-peak memory, the whole run with redirected streams, a million refused lines of redirected
-input, and one answer line of 256 MB read through a pipe beside wc -c.
+start to the title drawn beside an ncurses program drawing the same page, key press to each
+of pages 1-3 drawn and the bytes of the title and of each page beside a plain C ncurses
+program drawing the same screens, CPU and wake-ups while a page waits (with and without a
+sound device), memory beside the plain C program's, the whole run with redirected streams, a
+million refused lines of redirected input, and one answer line of 256 MB read through a pipe
+beside wc -c.
 
-    terminal_bench.py KAX NCURSES_TITLE PEAK_MEMORY NCURSES_PAGES
+    terminal_bench.py KAX NCURSES_TITLE PEAK_MEMORY NCURSES_PAGES PTY_SCREENS
 
-PEAK_MEMORY is the launcher that reads a program's own peak memory (launcher/peak_memory.c);
-NCURSES_PAGES the plain C program (ncurses/pages.c)."""
-import fcntl
+PTY_SCREENS runs a program on a pty and times each screen to its last byte
+(launcher/pty_screens.c); PEAK_MEMORY reads the peak memory of a program on pipes
+(launcher/peak_memory.c); NCURSES_TITLE is the C++ ncurses program (ncurses/title.cpp),
+NCURSES_PAGES the plain C one (ncurses/pages.c)."""
 import os
 import pty
 import select
@@ -22,16 +24,33 @@ import subprocess
 import sys
 import tempfile
 import termios
+import fcntl
 import time
 
 from bench_common import idle, report
 
-KAX = sys.argv[1]
-NCURSES_TITLE = sys.argv[2]
-PEAK_MEMORY = sys.argv[3]
-NCURSES_PAGES = sys.argv[4]
-RUNS = 10
-STARTS = 20
+KAX, NCURSES_TITLE, PEAK_MEMORY, NCURSES_PAGES, PTY_SCREENS = sys.argv[1:6]
+# Starts in pairs, kax then the ncurses program; kax without a sound device in every other
+# pair and with one (SDL's dummy driver) in the rest.
+START_PAIRS = 100
+START_MEDIAN_AGAINST_PEER = 1.2
+START_WORST_MS = 15
+# Runs of the title and pages 1-3, kax and the plain C program in turn.
+PAGE_RUNS = 10
+KEY_TO_PAGE_AGAINST_PEER = 0.8
+KEY_TO_PAGE_MS = 1
+# Runs of the whole game for memory.
+MEMORY_RUNS = 3
+PRIVATE_MEMORY_MB = 2
+PEAK_MEMORY_MB = 6
+# SDL and the libraries it loads for a sound device are about 5.7 MB of the 9.1 MB measured
+# with the dummy driver; a real driver (PulseAudio, ALSA) loads more of its own.
+PEAK_MEMORY_WITH_SOUND_MB = 11
+# The jingle's first note holds the story about a second before the title waits for a key.
+JINGLE_HOLD_MS = 1200
+# A key in a timed wait of the game would be lost: each key of the whole game waits as long.
+GAME_KEYS = [" ", " ", " ", " ", "KILL\r", "1\r", " ", "BEER\r", " "]
+PEER_KEYS = [" ", " ", " ", " "]  # pages 1-3, then the plain C program ends
 # The jingle ends about 1.03 s after the start, and the sound device closes about a second
 # later: only then is the title's wait truly idle.
 IDLE_AFTER_SECONDS = 2.6
@@ -41,8 +60,6 @@ LONG_LINE_BYTES = 256 * 1024 * 1024
 FEED_CHUNK = 1024 * 1024
 
 TITLE_MARK = "marknaden".encode()
-# Single words: the painter skips cells that are already right, spaces included.
-PAGE_MARKS = ["MARINERAD".encode(), "VILKET".encode(), "ALRIGHT..HJ".encode()]
 CURSOR_QUERY = b"\x1b[6n"
 ATTRIBUTES_QUERY = b"\x1b[c"
 TICK_SECONDS = 65536 / 1193180
@@ -50,21 +67,38 @@ TICK_SECONDS = 65536 / 1193180
 # ticks) and the one-second wait (18 system ticks; its first tick comes at any moment of its
 # period, so a single run may be up to one period shorter).
 STORY_MINIMUM_SECONDS = 261 * 2048 / 1193180 + 18 * TICK_SECONDS
+TERMINAL = {"TERM": "xterm-256color"}
+PEER_LOCALE = {"LC_ALL": "C.UTF-8"}
+
+
+def screens(program, environment, keys=(), first_ms=0, hold_ms=0, to_the_end=False):
+    """The program on an 80x25 pty (pty_screens): each screen's seconds to its last byte and
+    its bytes, the title's from the start and each other's from its key; and the memory in MB
+    (RSS, PSS and private at their most while a screen waits, and the peak)."""
+    command = [PTY_SCREENS, "-f", str(first_ms), "-h", str(hold_ms)]
+    command += ["-e"] if to_the_end else []
+    out = subprocess.run(command + [program, "--"] + list(keys), check=True, text=True,
+                         capture_output=True, env=dict(os.environ, **TERMINAL, **environment))
+    drawn, memory = [], None
+    for line in out.stdout.splitlines():
+        kind, *figures = line.split()
+        if kind == "screen":
+            drawn.append((float(figures[0]) / 1e6, int(figures[1])))
+        else:
+            memory = [int(f) / 1024 for f in figures]
+    return drawn, memory
 
 
 class Pty:
-    """A program (kax) on an 80x25 pty; answers the terminal queries as a terminal would."""
+    """kax on an 80x25 pty, for a look at it while it waits; answers the terminal queries as
+    a terminal would."""
 
-    def __init__(self, program=KAX, environment=None, command=None):
-        """`command`, when given, is run instead of the program alone."""
-        command = command or [program]
-        self.start = time.perf_counter()
+    def __init__(self, environment):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-            os.environ["TERM"] = "xterm-256color"
-            os.environ.update(environment or {})
-            os.execv(command[0], command)
+            os.environ.update(TERMINAL, **environment)
+            os.execv(KAX, [KAX])
         self.output = b""
 
     def read(self, timeout):
@@ -82,31 +116,15 @@ class Pty:
         self.output += chunk
         return True
 
-    def wait_for(self, mark, since, deadline=5.0):
+    def wait_for(self, mark, deadline=5.0):
         end = time.perf_counter() + deadline
-        while mark not in self.output[since:]:
+        while mark not in self.output:
             if time.perf_counter() > end or not self.read(end - time.perf_counter()):
                 raise RuntimeError(f"{mark!r} did not appear")
-        return time.perf_counter()
 
     def drain(self, quiet=0.2):
         while self.read(quiet):
             pass
-
-    def finish(self, keys=(b" ", b"KILL\r", b"1\r", b" ", b"BEER\r", b" ")):
-        """Plays the rest of the game (or sends these keys) and waits for the end."""
-        for key in keys:
-            time.sleep(1.2)
-            os.write(self.fd, key)
-            self.drain(0.05)
-        end = time.perf_counter() + 10
-        while time.perf_counter() < end:
-            pid, _ = os.waitpid(self.pid, os.WNOHANG)
-            if pid:
-                os.close(self.fd)
-                return
-            self.read(0.05)
-        raise RuntimeError("the program did not end")
 
     def kill(self):
         os.kill(self.pid, signal.SIGKILL)
@@ -114,65 +132,36 @@ class Pty:
         os.close(self.fd)
 
 
-def start_time(program, environment):
-    """Start to the title page drawn."""
-    p = Pty(program, environment)
-    took = p.wait_for(TITLE_MARK, 0) - p.start
-    p.kill()
-    return took
+def starts_in_pairs():
+    """Start to the title's last byte, kax and the ncurses program in turn, so that the
+    machine's load weighs on both alike."""
+    kax, peer = [], []
+    for pair in range(START_PAIRS):
+        sound = {"SDL_AUDIODRIVER": "dummy"} if pair % 2 else {}
+        kax.append(screens(KAX, sound)[0][0][0])
+        peer.append(screens(NCURSES_TITLE, PEER_LOCALE)[0][0][0])
+    return kax, peer
 
 
-def side_by_side_starts(environment):
-    """STARTS starts of kax and as many of the ncurses program, one of each in turn, so that
-    the machine's load weighs on both alike."""
-    kax, ncurses = [], []
-    for _ in range(STARTS):
-        kax.append(start_time(KAX, environment))
-        ncurses.append(start_time(NCURSES_TITLE, {"LC_ALL": "C.UTF-8"}))
-    return kax, ncurses
+def pages_in_turn():
+    """The title and pages 1-3, each page turned by a space once the one before has ended,
+    kax and the plain C program in turn: for each program the seconds from each key to its
+    page's last byte, and the bytes of each screen a run (title, page 1, 2, 3)."""
+    seconds = {KAX: [], NCURSES_PAGES: []}
+    sizes = {KAX: [], NCURSES_PAGES: []}
+    for _ in range(PAGE_RUNS):
+        for program, environment in ((KAX, {}), (NCURSES_PAGES, PEER_LOCALE)):
+            drawn, _ = screens(program, environment, [" "] * 3, first_ms=JINGLE_HOLD_MS)
+            seconds[program] += [took for took, _ in drawn[1:]]
+            sizes[program].append([size for _, size in drawn])
+    return seconds, sizes
 
 
-def peak_memory_mb(program, run, environment=None):
-    """The program's own peak resident memory in MB, read by the launcher, over run(pty)."""
-    with tempfile.TemporaryDirectory() as folder:
-        figure = os.path.join(folder, "peak")
-        p = Pty(environment=environment, command=[PEAK_MEMORY, figure, program])
-        outcome = run(p)
-        with open(figure) as f:
-            return int(f.read()) / 1024, outcome
-
-
-def ncurses_peak_memory_mb():
-    def title_and_a_key(p):
-        p.wait_for(TITLE_MARK, 0)
-        p.finish(keys=[b" "])
-    return peak_memory_mb(NCURSES_TITLE, title_and_a_key, {"LC_ALL": "C.UTF-8"})[0]
-
-
-def turn_pages(p):
-    """Pages 1-3, each turned by a space once the one before is drawn; the seconds from each
-    key press to its page drawn."""
-    took = []
-    for mark in PAGE_MARKS:
-        since = len(p.output)
-        sent = time.perf_counter()
-        os.write(p.fd, b" ")
-        took.append(p.wait_for(mark, since) - sent)
-        p.drain(0.1)
-    return took
-
-
-def bytes_of_the_plain_ncurses_program():
-    """The bytes the plain C ncurses program writes for the title, and for pages 1-3 turned by
-    the same keys."""
-    p = Pty(environment={"LC_ALL": "C.UTF-8"}, command=[NCURSES_PAGES])
-    p.wait_for(TITLE_MARK, 0)
-    p.drain()
-    title = len(p.output)
-    turn_pages(p)
-    pages = len(p.output) - title
-    p.kill()
-    return title, pages
+def memory_over_the_game(program, environment, keys):
+    """The most of each memory figure over the runs of the whole game."""
+    runs = [screens(program, environment, keys, JINGLE_HOLD_MS, JINGLE_HOLD_MS, True)[1]
+            for _ in range(MEMORY_RUNS)]
+    return [max(figure) for figure in zip(*runs)]
 
 
 def fed_through_a_pipe(command, chunk, chunks):
@@ -220,8 +209,8 @@ def long_line_beside_wc():
 
 def idle_while_the_title_waits(environment):
     """CPU in per cent and wake-ups a second over 5 s, once the title's wait is idle."""
-    p = Pty(KAX, environment)
-    p.wait_for(TITLE_MARK, 0)
+    p = Pty(environment)
+    p.wait_for(TITLE_MARK)
     p.drain()
     time.sleep(IDLE_AFTER_SECONDS)
     figures = idle(p.pid)
@@ -230,40 +219,13 @@ def idle_while_the_title_waits(environment):
 
 
 def main():
-    # kax without a sound device and with one (SDL's dummy driver stands in for a sound
-    # card), each beside the ncurses program in a UTF-8 locale.
-    kax_starts, ncurses_starts = side_by_side_starts({})
-    with_sound, ncurses_more = side_by_side_starts({"SDL_AUDIODRIVER": "dummy"})
-    kax_starts += with_sound
-    ncurses_starts += ncurses_more
+    kax_starts, peer_starts = starts_in_pairs()
+    page_seconds, page_sizes = pages_in_turn()
     idle = idle_while_the_title_waits({})
     idle_with_sound = idle_while_the_title_waits({"SDL_AUDIODRIVER": "dummy"})
-
-    def pages_and_the_rest(p):
-        """Key press to page latencies and the bytes of the title and of pages 1-3, then the
-        whole game."""
-        p.wait_for(TITLE_MARK, 0)
-        p.drain()
-        time.sleep(1.2)  # the jingle's first note holds the story before the title waits
-        p.drain()
-        title = len(p.output)
-        took = turn_pages(p)
-        pages = len(p.output) - title
-        p.finish()
-        return took, (title, pages)
-
-    latencies, title_bytes, page_bytes, rss = [], [], [], []
-    peer_title_bytes, peer_page_bytes = zip(*[bytes_of_the_plain_ncurses_program()
-                                              for _ in range(3)])
-    for run in range(RUNS):
-        peak, (took, (title, pages)) = peak_memory_mb(KAX, pages_and_the_rest)
-        latencies += took
-        title_bytes.append(title)
-        page_bytes.append(pages)
-        rss.append(peak)
-    ncurses_rss = ncurses_peak_memory_mb()
-    # With a sound device the sound library is loaded while the title is drawn.
-    rss_with_sound = peak_memory_mb(KAX, pages_and_the_rest, {"SDL_AUDIODRIVER": "dummy"})[0]
+    memory = memory_over_the_game(KAX, {}, GAME_KEYS)
+    memory_with_sound = memory_over_the_game(KAX, {"SDL_AUDIODRIVER": "dummy"}, GAME_KEYS)
+    peer_memory = memory_over_the_game(NCURSES_PAGES, PEER_LOCALE, PEER_KEYS)
 
     # A million refused lines (2 MB of ","): the rows and "Redo from start" go to the output
     # stream as fast as the game makes them.
@@ -284,49 +246,66 @@ def main():
                        stderr=subprocess.DEVNULL, start_new_session=True, check=True)
         redirected.append(time.perf_counter() - t0)
 
-    kax_median, ncurses_median = statistics.median(kax_starts), statistics.median(ncurses_starts)
-    median_target = 1.2 * ncurses_median
-    slowest_target = max(0.015, 1.5 * max(ncurses_starts))
-    print(f"kax in an 80x25 xterm-256color pty; {STARTS} starts without a sound device and "
-          f"{STARTS} with one, beside the ncurses program; {RUNS} runs (medians)")
-    report("start to the first page, median", kax_median * 1000, "ms",
-           f"<= {median_target * 1000:.1f} ms", kax_median <= median_target)
-    report("start to the first page, slowest start", max(kax_starts) * 1000, "ms",
-           f"<= {slowest_target * 1000:.1f} ms", max(kax_starts) <= slowest_target)
-    print(f"  (the ncurses program's median {ncurses_median * 1000:.1f} ms, slowest "
-          f"{max(ncurses_starts) * 1000:.1f} ms; the targets are 1.2 times its median, and the "
-          f"larger of 15 ms and 1.5 times its slowest)")
-    report("key press to the next page drawn", statistics.median(latencies) * 1000, "ms", "< 1 ms",
-           statistics.median(latencies) < 0.001)
-    for name, ours, peers in (("bytes for the title", title_bytes, peer_title_bytes),
-                              ("bytes for pages 1-3", page_bytes, peer_page_bytes)):
-        ratio = statistics.median(ours) / statistics.median(peers)
-        report(name, statistics.median(ours), "bytes",
-               f"<= {statistics.median(peers):.0f} (plain C ncurses)", ratio <= 1.0)
-        print(f"  ({ratio:.2f} times the plain C ncurses program's bytes for the same screens)")
-    report("CPU while the title waits (5 s)", idle[0], "%", "0.0 %", idle[0] == 0)
-    report("wake-ups a second while the title waits", idle[1], "/s", "0", idle[1] == 0)
-    report("the same with a sound device: CPU", idle_with_sound[0], "%", "0.0 %",
+    ms = 1000
+    kax_median, peer_median = statistics.median(kax_starts), statistics.median(peer_starts)
+    report(f"pty: start to the title's last byte, median of {START_PAIRS}", kax_median * ms,
+           "ms", f"<= {START_MEDIAN_AGAINST_PEER} x ncurses = "
+           f"{START_MEDIAN_AGAINST_PEER * peer_median * ms:.2f} ms",
+           kax_median <= START_MEDIAN_AGAINST_PEER * peer_median,
+           f"ncurses (C++) median {peer_median * ms:.2f} ms, {kax_median / peer_median:.2f} x")
+    report(f"pty: start to the title's last byte, worst of {START_PAIRS}", max(kax_starts) * ms,
+           "ms", f"<= {START_WORST_MS} ms", max(kax_starts) * ms <= START_WORST_MS,
+           f"ncurses (C++) worst {max(peer_starts) * ms:.2f} ms")
+    kax_key = statistics.median(page_seconds[KAX])
+    peer_key = statistics.median(page_seconds[NCURSES_PAGES])
+    keys = len(page_seconds[KAX])
+    report(f"pty: key press to the page's last byte, median of {keys}", kax_key * ms, "ms",
+           f"<= {KEY_TO_PAGE_AGAINST_PEER} x ncurses = "
+           f"{KEY_TO_PAGE_AGAINST_PEER * peer_key * ms:.3f} ms",
+           kax_key <= KEY_TO_PAGE_AGAINST_PEER * peer_key,
+           f"plain C ncurses median {peer_key * ms:.3f} ms, {kax_key / peer_key:.2f} x")
+    report(f"pty: key press to the page's last byte, median of {keys}", kax_key * ms, "ms",
+           f"< {KEY_TO_PAGE_MS} ms", kax_key * ms < KEY_TO_PAGE_MS)
+    # The bytes of each screen are the same in every run; the medians stand against a stray.
+    ours = [statistics.median(screen) for screen in zip(*page_sizes[KAX])]
+    peers = [statistics.median(screen) for screen in zip(*page_sizes[NCURSES_PAGES])]
+    ours.append(sum(ours[1:]))
+    peers.append(sum(peers[1:]))
+    for name, size, peer in zip(("the title", "page 1", "page 2", "page 3", "pages 1-3"), ours,
+                                peers):
+        report(f"pty: bytes for {name}", size, "B", f"<= plain C ncurses = {peer:.0f} B",
+               size <= peer, f"{size / peer:.2f} x")
+    report("pty: CPU while the title waits (5 s)", idle[0], "%", "0.0 %", idle[0] == 0)
+    report("pty: wake-ups a second while the title waits", idle[1], "/s", "0", idle[1] == 0)
+    report("pty: the same with a sound device: CPU", idle_with_sound[0], "%", "0.0 %",
            idle_with_sound[0] == 0)
-    report("the same with a sound device: wake-ups", idle_with_sound[1], "/s", "0",
+    report("pty: the same with a sound device: wake-ups", idle_with_sound[1], "/s", "0",
            idle_with_sound[1] == 0)
-    report("peak memory, the program's own", max(rss), "MB", "<= 6 MB", max(rss) <= 6)
-    report("the same with a sound device", rss_with_sound, "MB", "reported", True)
-    print(f"  (the ncurses program's own peak {ncurses_rss:.1f} MB)")
-    over = statistics.median(redirected) / STORY_MINIMUM_SECONDS - 1
-    report("whole run, redirected streams", statistics.median(redirected) * 1000, "ms",
-           f"<= {STORY_MINIMUM_SECONDS * 1020:.0f} ms", over <= 0.02)
-    print(f"  (the story's own minimum is {STORY_MINIMUM_SECONDS * 1000:.0f} ms; "
-          f"this run is {over * 100:+.1f} %)")
-    report(f"{REFUSED_LINES:,} refused lines, redirected", statistics.median(refused) * 1000, "ms",
-           "< 2000 ms", statistics.median(refused) < 2.0)
+    rss, pss, private, peak = memory
+    peer_rss, peer_pss, peer_private, peer_peak = peer_memory
+    report("pty: private memory while a page waits, most", private, "MB",
+           f"< {PRIVATE_MEMORY_MB} MB", private < PRIVATE_MEMORY_MB,
+           f"RSS {rss:.1f} MB, PSS {pss:.1f} MB; plain C ncurses: private {peer_private:.1f} "
+           f"MB, RSS {peer_rss:.1f} MB, PSS {peer_pss:.1f} MB")
+    report("pty: peak memory over the game (RSS)", peak, "MB", f"<= {PEAK_MEMORY_MB} MB",
+           peak <= PEAK_MEMORY_MB, f"plain C ncurses {peer_peak:.1f} MB, {peak / peer_peak:.2f} x")
+    report("pty: the same with a sound device (dummy)", memory_with_sound[3], "MB",
+           f"<= {PEAK_MEMORY_WITH_SOUND_MB} MB",
+           memory_with_sound[3] <= PEAK_MEMORY_WITH_SOUND_MB,
+           f"private {memory_with_sound[2]:.1f} MB, PSS {memory_with_sound[1]:.1f} MB")
+    run = statistics.median(redirected)
+    over = run / STORY_MINIMUM_SECONDS - 1
+    report("redirected streams: the whole run, median of 5", run * ms, "ms",
+           f"<= story's minimum + 2 % = {STORY_MINIMUM_SECONDS * 1020:.0f} ms", over <= 0.02,
+           f"minimum {STORY_MINIMUM_SECONDS * ms:.0f} ms, {over * 100:+.1f} %")
+    report(f"redirected: {REFUSED_LINES:,} refused lines, median of 3",
+           statistics.median(refused) * ms, "ms", "< 2000 ms", statistics.median(refused) < 2)
     long_ratio = long_line / wc_long_line
-    report("a 256 MB answer line through a pipe", long_line * 1000, "ms",
-           f"<= {2 * wc_long_line * 1000:.0f} ms (2 x wc)", long_ratio <= 2)
-    print(f"  (wc -c takes {wc_long_line * 1000:.0f} ms over the same bytes fed the same way; "
-          f"kax {long_ratio:.2f} times that)")
+    report("pipe: a 256 MB answer line, median of 3", long_line * ms, "ms",
+           f"<= 2 x wc -c = {2 * wc_long_line * ms:.0f} ms", long_ratio <= 2,
+           f"wc -c {wc_long_line * ms:.0f} ms, {long_ratio:.2f} x")
     # The peaks of single runs differ by up to 0.2 MB whatever their input.
-    report("its peak memory beside a 1 MB line's", long_line_growth, "MB", "flat (< 0.5 MB)",
+    report("pipe: its peak memory over a 1 MB line's", long_line_growth, "MB", "< 0.5 MB more",
            long_line_growth < 0.5)
 
 

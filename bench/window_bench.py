@@ -3,9 +3,10 @@
 the first frame, timed from the X server's side (the window's map, then its damage until the
 title shows); CPU and wake-ups while the title waits and while an answer line waits, the
 answer line's CPU beside a bare SDL program that draws one nearest-neighbour pass of the
-same size at the cursor's rate; key press to the new frame shown; peak memory. Keys go in
-through XTEST, frames are read back with XGetImage (libX11, libXtst, libXdamage and SDL2
-through ctypes)."""
+same size at the cursor's rate; key press to the new frame shown in the answer line, in a
+720x540 window and in a 1440x1080 one; peak memory. Keys go in through XTEST, frames are
+seen at the window's damage and read back with XGetImage (libX11, libXtst, libXdamage and
+SDL2 through ctypes)."""
 import ctypes
 import ctypes.util
 import os
@@ -25,8 +26,21 @@ ROWS = 25
 RASTER = (720, 400)
 # The cursor blinks 8 frames on, 8 off at 70 frames a second: 8.75 changes a second.
 CURSOR_CHANGES_A_SECOND = 70 / 8
-KEY_TO_FRAME_MEDIAN_MS = 10
-KEY_TO_FRAME_WORST_MS = 17
+# Under one 70 Hz frame, the median and the worst alike.
+KEY_TO_FRAME_MS = 14
+# Keys typed in the answer line at each window size, a share in each run.
+KEYS_AT_A_SIZE = 100
+SIZES = [(720, 540), (1440, 1080)]
+# The answer line's row, and the cell lines of its glyphs above the cursor's underline, over
+# the columns of the prompt and the first characters typed.
+ANSWER_ROW = 10
+GLYPH_LINES = 11
+ANSWER_COLUMNS = 8
+CELL_WIDTH = 9
+# Start and memory: goals from what the window measures here (about 45 ms to the first frame
+# and 20 MB, most of it X's and SDL's libraries), with room for a loaded machine.
+START_TO_FIRST_FRAME_MS = 100
+PEAK_MEMORY_MB = 30
 # The answer line's CPU against a bare program drawing one nearest-neighbour pass.
 CPU_AGAINST_BARE = 1.5
 CPU_SAMPLES = 5
@@ -188,6 +202,7 @@ class Window:
         self.process = subprocess.Popen([WINDOW], env=env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, start_new_session=True)
         self.id, self.mapped = self.wait_mapped()
+        self.damage = xdamage.XDamageCreate(server.x, self.id, DAMAGE_REPORT_NON_EMPTY)
         geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(self.id)],
                                   env=server.env, capture_output=True, text=True, check=True)
         fields = dict(line.split("=") for line in geometry.stdout.split())
@@ -209,35 +224,52 @@ class Window:
                                         "little")
                 return window, time.perf_counter()
 
-    def wait_first_frame(self, deadline=10.0):
-        """When the title's box first shows: at each damage the window reports, a look."""
-        damage = xdamage.XDamageCreate(self.server.x, self.id, DAMAGE_REPORT_NON_EMPTY)
-        end = time.perf_counter() + deadline
-        try:
-            while True:
-                if self.row_band(4, 17).strip(b"\0"):
-                    return time.perf_counter()
-                got = self.server.next_event(end)
-                if got is None:
-                    raise RuntimeError("nothing was drawn")
-                if got[0] == self.server.damage_notify:
-                    xdamage.XDamageSubtract(self.server.x, damage, 0, 0)
-        finally:
-            xdamage.XDamageDestroy(self.server.x, damage)
+    def wait_first_frame(self):
+        """When the title's box first shows."""
+        return self.wait_change(b"", lambda: self.row_band(4, 17).strip(b"\0"), 10.0)
 
-    def row_band(self, first_row, rows):
+    def row_band(self, first_row, rows, columns=80):
         """The window's pixels of some text rows (the picture fills the 4:3 window)."""
         scale = self.height / (ROWS * CELL_HEIGHT)
         y = int((first_row - 1) * CELL_HEIGHT * scale)
-        return self.server.band(self.id, self.width, y, max(1, int(rows * CELL_HEIGHT * scale)))
+        width = min(self.width, int(columns * CELL_WIDTH * self.width / RASTER[0]))
+        return self.server.band(self.id, width, y, max(1, int(rows * CELL_HEIGHT * scale)))
 
-    def wait_change(self, before, first_row, rows, deadline=5.0):
+    def answer_glyphs(self):
+        """The pixels of the answer line's first characters, without the cursor's underline."""
+        return self.row_band(ANSWER_ROW, GLYPH_LINES / CELL_HEIGHT, ANSWER_COLUMNS)
+
+    def wait_change(self, before, look, deadline=5.0):
+        """When look() first differs from `before`: a look now and at each damage the window
+        reports."""
         end = time.perf_counter() + deadline
-        while time.perf_counter() < end:
-            now = self.row_band(first_row, rows)
+        while True:
+            now = look()
             if now and now != before:
                 return time.perf_counter()
-        raise RuntimeError("the window did not change")
+            got = self.server.next_event(end)
+            if got is None:
+                raise RuntimeError("the window did not change")
+            if got[0] == self.server.damage_notify:
+                xdamage.XDamageSubtract(self.server.x, self.damage, 0, 0)
+
+    def resize(self, width, height):
+        """The window at a new size, drawn at it."""
+        subprocess.run(["xdotool", "windowsize", "--sync", str(self.id), str(width),
+                        str(height)], env=self.server.env, check=True)
+        self.width, self.height = width, height
+        self.wait_change(self.answer_glyphs(), self.answer_glyphs)
+        time.sleep(0.3)  # the picture at the new size, whatever damage came first
+
+    def key_to_frame(self, keys):
+        """Seconds from each key press to the frame that shows it, typed in the answer line:
+        a letter, then Backspace."""
+        took = []
+        for n in range(keys):
+            before = self.answer_glyphs()
+            pressed = self.server.tap("BackSpace" if n % 2 else "k")
+            took.append(self.wait_change(before, self.answer_glyphs) - pressed)
+        return took
 
     def peak_memory_mb(self):
         with open(f"/proc/{self.process.pid}/status") as f:
@@ -247,6 +279,9 @@ class Window:
         return 0.0
 
     def stop(self):
+        # Destroyed before the window goes with the process, which would take it along.
+        xdamage.XDamageDestroy(self.server.x, self.damage)
+        x11.XSync(self.server.x, 0)
         self.process.kill()
         self.process.wait()
 
@@ -287,58 +322,68 @@ def bare_program_cpu(server, width, height):
 
 def main():
     server = Server()
-    starts, maps, latencies, memory = [], [], [], []
+    starts, maps, memory = [], [], []
+    typed = {size: [] for size in SIZES}
     title_idle = answer_idle = None
     try:
         for run in range(RUNS):
             w = Window(server)
-            starts.append(w.first_frame - w.start)
-            maps.append(w.mapped - w.start)
-            time.sleep(1.2)  # the jingle's first note holds the story before the title waits
-            if run == 0:
-                title_idle = idle(w.process.pid)
-            # Title to briefing, briefing to weapons (drawn below it), weapons to problems.
-            for key, first_row, rows in [("Shift_L", 4, 1), ("k", 9, 4), ("Shift_L", 5, 1)]:
-                before = w.row_band(first_row, rows)
-                pressed = server.tap(key)
-                latencies.append(w.wait_change(before, first_row, rows) - pressed)
-            before = w.row_band(9, 3)
-            server.tap("Shift_L")
-            w.wait_change(before, 9, 3)  # the first answer line
-            time.sleep(0.5)
-            if run == 0:
-                answer_idle = cpu_median(w.process.pid)
-            memory.append(w.peak_memory_mb())
-            w.stop()
-        bare_cpu = bare_program_cpu(server, w.width, w.height)
+            try:
+                starts.append(w.first_frame - w.start)
+                maps.append(w.mapped - w.start)
+                size = (w.width, w.height)
+                time.sleep(1.2)  # the jingle's first note holds the story before the title waits
+                if run == 0:
+                    title_idle = idle(w.process.pid)
+                # Title to briefing, briefing to weapons (drawn below it), weapons to problems,
+                # and problems to the first answer line.
+                for key, first_row, rows in [("Shift_L", 4, 1), ("k", 9, 4), ("Shift_L", 5, 1),
+                                             ("Shift_L", 9, 3)]:
+                    before = w.row_band(first_row, rows)
+                    server.tap(key)
+                    w.wait_change(before, lambda: w.row_band(first_row, rows))
+                time.sleep(0.5)
+                if run == 0:
+                    answer_idle = cpu_median(w.process.pid)
+                for width, height in SIZES:
+                    w.resize(width, height)
+                    typed[(width, height)] += w.key_to_frame(KEYS_AT_A_SIZE // RUNS)
+                memory.append(w.peak_memory_mb())
+            finally:
+                w.stop()
+        bare_cpu = bare_program_cpu(server, *size)
     finally:
         server.close()
 
-    print(f"kax-window under Xvfb ({SCREEN[0]}x{SCREEN[1]}, window {w.width}x{w.height}), "
-          f"{RUNS} runs (medians)")
-    report("start to the window mapped (X server)", statistics.median(maps) * 1000, "ms",
-           "reported", True)
-    report("start to the first frame (X server)", statistics.median(starts) * 1000, "ms",
-           "reported", True)
-    report("CPU while the title waits (5 s)", title_idle[0], "%", "0.0 %", title_idle[0] == 0)
-    report("wake-ups a second while the title waits", title_idle[1], "/s", "0",
+    ms = 1000
+    report(f"window: start to mapped (X server), median of {RUNS}", statistics.median(maps) * ms,
+           "ms", f"< {START_TO_FIRST_FRAME_MS} ms",
+           statistics.median(maps) * ms < START_TO_FIRST_FRAME_MS,
+           f"Xvfb {SCREEN[0]}x{SCREEN[1]}, window {size[0]}x{size[1]}")
+    report(f"window: start to the first frame, median of {RUNS}", statistics.median(starts) * ms,
+           "ms", f"< {START_TO_FIRST_FRAME_MS} ms",
+           statistics.median(starts) * ms < START_TO_FIRST_FRAME_MS)
+    report("window: CPU while the title waits (5 s)", title_idle[0], "%", "0.0 %",
+           title_idle[0] == 0)
+    report("window: wake-ups a second while the title waits", title_idle[1], "/s", "0",
            title_idle[1] == 0)
-    report(f"CPU while the answer line waits ({CPU_SAMPLES} x {CPU_SAMPLE_SECONDS} s)",
-           answer_idle[0], "%", f"<= {CPU_AGAINST_BARE} x bare",
-           answer_idle[0] <= CPU_AGAINST_BARE * bare_cpu)
-    report("  a bare SDL program, one nearest pass", bare_cpu, "%", "reported", True)
+    report(f"window: CPU while the answer waits ({CPU_SAMPLES} x {CPU_SAMPLE_SECONDS} s)",
+           answer_idle[0], "%", f"<= {CPU_AGAINST_BARE} x bare SDL = "
+           f"{CPU_AGAINST_BARE * bare_cpu:.2f} %", answer_idle[0] <= CPU_AGAINST_BARE * bare_cpu,
+           f"{size[0]}x{size[1]}; bare SDL program, one nearest pass at the cursor's rate: "
+           f"{bare_cpu:.2f} %")
     # The loop wakes once a blink phase; drawing the frame adds the round trips to the X
     # server that it waits for (a few a frame).
-    report("context switches a second, answer waits", answer_idle[1], "/s",
-           f"{CURSOR_CHANGES_A_SECOND} x a frame's", answer_idle[1] <= CURSOR_CHANGES_A_SECOND *
-           SWITCHES_A_FRAME)
-    median_ms = statistics.median(latencies) * 1000
-    worst_ms = max(latencies) * 1000
-    report("key press to the new frame shown, median", median_ms, "ms",
-           f"< {KEY_TO_FRAME_MEDIAN_MS} ms", median_ms < KEY_TO_FRAME_MEDIAN_MS)
-    report("key press to the new frame shown, worst", worst_ms, "ms",
-           f"< {KEY_TO_FRAME_WORST_MS} ms", worst_ms < KEY_TO_FRAME_WORST_MS)
-    report("peak memory (VmHWM)", max(memory), "MB", "reported", True)
+    most_switches = CURSOR_CHANGES_A_SECOND * SWITCHES_A_FRAME
+    report("window: context switches a second, answer waits", answer_idle[1], "/s",
+           f"<= {CURSOR_CHANGES_A_SECOND} x {SWITCHES_A_FRAME} = {most_switches:.1f}",
+           answer_idle[1] <= most_switches)
+    for (width, height), took in typed.items():
+        for name, figure in (("median", statistics.median(took)), ("worst", max(took))):
+            report(f"window: {width}x{height}, key press to frame shown, {name} of {len(took)}",
+                   figure * ms, "ms", f"< {KEY_TO_FRAME_MS} ms", figure * ms < KEY_TO_FRAME_MS)
+    report(f"window: peak memory (VmHWM), most of {RUNS}", max(memory), "MB",
+           f"<= {PEAK_MEMORY_MB} MB", max(memory) <= PEAK_MEMORY_MB)
 
 
 if __name__ == "__main__":
