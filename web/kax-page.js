@@ -79,77 +79,56 @@
     if (resolve) resolve();
   }
 
-  // --- Sound: square tones placed at their sample in the output, a fixed time behind the
-  // program's clock so that a late timer still finds its tone's start ahead.
+  // --- Sound: the tones the program makes, each placed at its sample in the output, a fixed
+  // time behind the program's clock so that a late timer still finds its tone's start ahead.
+  // The audio graph is made once the program tells its sample rate.
   const scheduleAhead = 0.1;  // seconds
-  let audio = null, output = null, tune = null, bellSource = null, bellEnds = 0, musicFrame = 0;
-  const squares = new Map();
-  try {
-    audio = new AudioContext({ sampleRate: 48000, latencyHint: 'interactive' });
-    output = audio.createGain();
-    output.gain.value = 0.15;
-    output.connect(audio.destination);
-  } catch (e) {
-    audio = null;  // no sound; the game plays the same
+  let audio = null, output = null, sounding = [], origin = { time: NaN, frame: 0 };
+  function startAudio() {
+    try {
+      audio = new AudioContext({ sampleRate: Module._kax_sample_rate(), latencyHint: 'interactive' });
+      output = audio.createGain();  // where every tone meets, at its own level
+      output.connect(audio.destination);
+    } catch (e) {
+      audio = null;  // no sound; the game plays the same
+    }
+    kax.audio = { context: audio, output };
   }
-  kax.audio = { context: audio, output };
   // The frame of the audio graph's clock at which the page's clock reads a time
   // (microseconds), plus the lead. The graph's clock, not the output's: what is placed
   // there is at least the lead ahead of what the graph renders now, however late the
-  // output plays it.
+  // output plays it. Tones counted from the same time share its frame.
   function frameAt(time) {
-    return Math.round((audio.currentTime + (time / 1000 - performance.now()) / 1000 + scheduleAhead) * audio.sampleRate);
-  }
-  function square(hz) {
-    let buffer = squares.get(hz);
-    if (!buffer) {
-      // A second of it, looped: the phase runs on across each sample as a counter's would.
-      const rate = audio.sampleRate;
-      buffer = audio.createBuffer(1, rate, rate);
-      const data = buffer.getChannelData(0);
-      let phase = 0;
-      for (let i = 0; i < rate; i++) {
-        data[i] = phase < 0.5 ? 1 : -1;
-        phase += hz / rate;
-        if (phase >= 1) phase -= 1;
-      }
-      squares.set(hz, buffer);
+    if (time !== origin.time) {
+      const frame = (audio.currentTime + (time / 1000 - performance.now()) / 1000 + scheduleAhead) * audio.sampleRate;
+      origin = { time, frame: Math.round(frame) };
     }
-    return buffer;
+    return origin.frame;
   }
-  function sound(hz, frame) {
+  function playSamples(at, length, frame, loop) {
+    const buffer = audio.createBuffer(1, length, audio.sampleRate);
+    buffer.copyToChannel(new Float32Array(Module.HEAPF32.buffer, at, length), 0);
     const source = audio.createBufferSource();
-    source.buffer = square(hz);
-    source.loop = true;
+    source.buffer = buffer;
+    source.loop = loop;
     source.connect(output);
     source.start(frame / audio.sampleRate);
-    return source;
+    sounding.push(source);
   }
-  function toneFrame(tick) {
-    if (tick < 0) return frameAt(microseconds());
-    return musicFrame + Module._kax_music_sample(tick, audio.sampleRate);
-  }
-  function musicStart(origin) { if (audio) musicFrame = frameAt(origin); }
-  function toneStop(tick) {
-    if (!audio || !tune) return;
-    tune.stop(toneFrame(tick) / audio.sampleRate);
-    tune = null;
-  }
-  function toneStart(tick, hz) {
+  // What sounds stops at a sample counted from a time.
+  function silence(time, sample) {
     if (!audio) return;
-    const frame = toneFrame(tick);
-    if (tune) tune.stop(frame / audio.sampleRate);
-    if (bellSource) { bellSource.stop(frame / audio.sampleRate); bellSource = null; }
-    tune = sound(hz, frame);
+    const frame = frameAt(time) + sample;
+    for (const source of sounding) source.stop(frame / audio.sampleRate);
+    sounding = [];
   }
-  // A bell asked for while one sounds adds nothing; a tune's tone takes its place.
-  function bell(hz, seconds) {
-    if (!audio || tune) return;
-    const frame = frameAt(microseconds());
-    if (bellSource && frame < bellEnds) return;
-    bellEnds = frame + Math.round(seconds * audio.sampleRate);
-    bellSource = sound(hz, frame);
-    bellSource.stop(bellEnds / audio.sampleRate);
+  // A tone in place of what sounds: its lead's samples, then its loop's again and again.
+  function sound(time, sample, lead, leadLength, loop, loopLength) {
+    if (!audio) return;
+    silence(time, sample);
+    const frame = frameAt(time) + sample;
+    playSamples(lead, leadLength, frame, false);
+    if (loopLength > 0) playSamples(loop, loopLength, frame + leadLength, true);
   }
 
   // --- Keys: every key goes to the game while it plays; the browser keeps only what it
@@ -166,16 +145,22 @@
   if (navigator.keyboard && navigator.keyboard.getLayoutMap) {
     navigator.keyboard.getLayoutMap().then((map) => { layout = map; }, () => {});
   }
-  function sendKey(type, event) {
-    const flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
-      (event.getModifierState('AltGraph') ? 8 : 0) | (event.getModifierState('CapsLock') ? 16 : 0) |
-      (event.getModifierState('NumLock') ? 32 : 0) | (event.repeat ? 64 : 0);
+  // The codes of an event's type and flags are the program's (kax_key_codes): a flag is the
+  // event's property of its name (repeat), or else its modifier state of that name.
+  let keyCodes = null;
+  function sendKey(event) {
+    let flags = 0;
+    for (const [name, bit] of Object.entries(keyCodes.flags)) {
+      if (name in event ? event[name] : event.getModifierState(name)) flags |= bit;
+    }
     const base = (layout && layout.get(event.code)) || '';
-    Module._kax_key(type, text(0, event.code), text(1, event.key), text(2, base), flags,
-      event.timeStamp * 1000);
+    Module._kax_key(keyCodes.types[event.type], text(0, event.code), text(1, event.key), text(2, base),
+      flags, event.timeStamp * 1000);
   }
   function focusLost() {
-    if (kax.state === 'running') Module._kax_key(2, text(0, ''), text(1, ''), text(2, ''), 0, microseconds());
+    if (kax.state === 'running') {
+      Module._kax_key(keyCodes.types.focuslost, text(0, ''), text(1, ''), text(2, ''), 0, microseconds());
+    }
   }
   window.addEventListener('keydown', (event) => {
     if (kax.state === 'start') {
@@ -183,13 +168,13 @@
       if (!event.repeat) play();
     } else if (kax.state === 'running') {
       event.preventDefault();
-      sendKey(0, event);
+      sendKey(event);
     }
   });
   window.addEventListener('keyup', (event) => {
     if (kax.state !== 'running') return;
     event.preventDefault();
-    sendKey(1, event);
+    sendKey(event);
   });
   window.addEventListener('blur', focusLost);
   document.addEventListener('visibilitychange', () => { if (document.hidden) focusLost(); });
@@ -222,7 +207,6 @@
     Module.ccall('kax_play', 'number', [], [], { async: true }).then((status) => {
       kax.exitStatus = status;
       kax.state = 'ended';
-      if (tune) { tune.stop(); tune = null; }
       setTimer(-1);
       document.getElementById('ended').textContent = 'The program has ended (status ' + status + ').';
       bar.classList.add('shown');
@@ -243,12 +227,14 @@
   }
 
   window.Module = {
-    kaxPage: { requestFrame, setTimer, waitForEvent, wake, toneStart, toneStop, musicStart, bell },
+    kaxPage: { requestFrame, setTimer, waitForEvent, wake, sound, silence },
     print: (line) => console.log(line),
     printErr: (line) => console.error(line),
     onAbort: (what) => fail('kax stopped: ' + what),
     onRuntimeInitialized() {
       keyBuffer = Module._malloc(3 * keyTextBytes);
+      keyCodes = JSON.parse(Module.UTF8ToString(Module._kax_key_codes()));
+      startAudio();
       fontFile.then((buffer) => {
         const bytes = new Uint8Array(buffer);
         const at = Module._malloc(bytes.length);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hosts/page/page_host.hpp"
+#include "platform/square_wave.hpp"
 
 namespace {
 
@@ -16,14 +17,10 @@ struct Page {
     std::string picture_code;
     std::array<int, 4> changed{};
     std::array<int, 4> letterbox{};
+    std::string key_codes = kax::browser_key_codes();
 };
 
 Page page;
-
-kax::BrowserKeyInput::Type key_type(int type) {
-    using Type = kax::BrowserKeyInput::Type;
-    return type == 0 ? Type::key_down : type == 1 ? Type::key_up : Type::focus_lost;
-}
 
 }  // namespace
 
@@ -49,21 +46,17 @@ EMSCRIPTEN_KEEPALIVE int kax_play() {
     return kax::play(page.host);
 }
 
-// flags: bit 0 Shift, 1 Ctrl, 2 Alt, 3 AltGraph, 4 Caps Lock, 5 Num Lock, 6 repeat.
+// The codes of kax_key's type and flags, as JSON: the script reads them once.
+EMSCRIPTEN_KEEPALIVE const char* kax_key_codes() {
+    return page.key_codes.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE void kax_key(int type, const char* code, const char* key, const char* base,
                                   int flags, double time) {
-    kax::BrowserKeyInput input;
-    input.type = key_type(type);
+    kax::BrowserKeyInput input = kax::browser_key_input(type, flags);
     input.code = code;
     input.key = key;
     input.base = base;
-    input.shift = (flags & 1) != 0;
-    input.ctrl = (flags & 2) != 0;
-    input.alt = (flags & 4) != 0;
-    input.alt_graph = (flags & 8) != 0;
-    input.caps_lock = (flags & 16) != 0;
-    input.num_lock = (flags & 32) != 0;
-    input.repeat = (flags & 64) != 0;
     kax::key_event(page.host, input, static_cast<int64_t>(time));
 }
 
@@ -71,9 +64,9 @@ EMSCRIPTEN_KEEPALIVE void kax_timer() {
     kax::timer_fired(page.host);
 }
 
-// The sample from the music clock's start at which a music tick's tones start and stop.
-EMSCRIPTEN_KEEPALIVE double kax_music_sample(double tick, int sample_rate) {
-    return static_cast<double>(kax::music_sample(static_cast<uint64_t>(tick), sample_rate));
+// The sample rate the tones are made at: the page's audio runs at it.
+EMSCRIPTEN_KEEPALIVE int kax_sample_rate() {
+    return kax::audio_sample_rate;
 }
 
 // The canvas's pixels for its size at a time: their address, or 0 when it shows them already.

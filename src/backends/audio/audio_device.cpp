@@ -226,7 +226,8 @@ void AudioDevice::render(int16_t* out, std::size_t samples) {
                 ticked = true;
             }
         }
-        out[i] = wave_.next(tone_hz.load(std::memory_order_relaxed));
+        set_pitch(wave_, tone_hz.load(std::memory_order_relaxed));
+        out[i] = next_sample(wave_);
     }
     if (ticked && events != nullptr) wake_();
     in_callback_.store(false);

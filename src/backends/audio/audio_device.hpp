@@ -18,9 +18,9 @@
 #include <string>
 #include <thread>
 
-#include "backends/audio/square_wave.hpp"
-#include "platform/posix/event_waiter.hpp"
 #include "platform/platform.hpp"
+#include "platform/posix/event_waiter.hpp"
+#include "platform/square_wave.hpp"
 
 namespace kax {
 

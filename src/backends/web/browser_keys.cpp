@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "text/utf8.hpp"
 
@@ -217,7 +218,39 @@ void release_all(BrowserKeyboard& keyboard, std::vector<PcKeyAction>& out) {
     }
 }
 
+int flag_bit(std::size_t place) {
+    return 1 << place;
+}
+
+// A table of the script's codes as a JSON object: each row's name and its code.
+template <typename Rows, typename Code>
+std::string json_codes(const Rows& rows, Code code) {
+    std::string json = "{";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) json += ',';
+        json += '"' + std::string(rows[i].name) + "\":" + std::to_string(code(i));
+    }
+    return json + "}";
+}
+
 }  // namespace
+
+std::string browser_key_codes() {
+    return "{\"types\":" + json_codes(browser_key_types, [](std::size_t i) { return i; }) +
+           ",\"flags\":" + json_codes(browser_key_flags, flag_bit) + "}";
+}
+
+// A type with no row is the page losing the keyboard: nothing stays held by it.
+BrowserKeyInput browser_key_input(int type, int flags) {
+    BrowserKeyInput input;
+    input.type = type >= 0 && static_cast<std::size_t>(type) < browser_key_types.size()
+                     ? browser_key_types[static_cast<std::size_t>(type)].type
+                     : BrowserKeyInput::Type::focus_lost;
+    for (std::size_t i = 0; i < browser_key_flags.size(); ++i) {
+        input.*browser_key_flags[i].field = (flags & flag_bit(i)) != 0;
+    }
+    return input;
+}
 
 PcKey pc_key_of_code(std::string_view code, bool keypad_digits) {
     if (letter_or_digit(code) != 0) return PcKey::character;

@@ -3,6 +3,7 @@
 // code, the text the layout typed from its key, presses, auto-repeats and releases, with the
 // modifiers as they stood before the event. What a key action then gives the core is the PC
 // keyboard rules' (platform/pc_keyboard). Pure: events in, key actions out.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,40 @@ struct BrowserKeyInput {
     bool caps_lock = false;
     bool num_lock = false;
 };
+
+// How the page's script sends an event (kax_key): its type as a code, the place of its row
+// here, and its flags as bits, 1 << the place of each row. The script reads both tables from
+// browser_key_codes() and writes no code of its own.
+struct BrowserKeyType {
+    std::string_view name;  // the page's name for it: the DOM event's type, or "focuslost"
+    BrowserKeyInput::Type type;
+};
+inline constexpr std::array<BrowserKeyType, 3> browser_key_types = {{
+    {"keydown", BrowserKeyInput::Type::key_down},
+    {"keyup", BrowserKeyInput::Type::key_up},
+    {"focuslost", BrowserKeyInput::Type::focus_lost},
+}};
+struct BrowserKeyFlag {
+    // The KeyboardEvent's property of this name where it has one (repeat), else its modifier
+    // state of this name (getModifierState).
+    std::string_view name;
+    bool BrowserKeyInput::*field;
+};
+inline constexpr std::array<BrowserKeyFlag, 7> browser_key_flags = {{
+    {"Shift", &BrowserKeyInput::shift},
+    {"Control", &BrowserKeyInput::ctrl},
+    {"Alt", &BrowserKeyInput::alt},
+    {"AltGraph", &BrowserKeyInput::alt_graph},
+    {"CapsLock", &BrowserKeyInput::caps_lock},
+    {"NumLock", &BrowserKeyInput::num_lock},
+    {"repeat", &BrowserKeyInput::repeat},
+}};
+
+// Both tables as the script reads them, in JSON: {"types":{"keydown":0,...},"flags":{...}}.
+std::string browser_key_codes();
+
+// An event's type and flags from their codes; its code, key and base are the caller's.
+BrowserKeyInput browser_key_input(int type, int flags);
 
 struct HeldBrowserKey {
     std::string code;

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "platform/pc_bell.hpp"
+#include "platform/square_wave.hpp"
 
 namespace kax {
 
@@ -12,10 +13,13 @@ namespace {
 // clang-format off
 EM_JS(void, page_request_frame, (), { Module.kaxPage.requestFrame(); });
 EM_JS(void, page_set_timer, (double at), { Module.kaxPage.setTimer(at); });
-EM_JS(void, page_tone_start, (double tick, double hz), { Module.kaxPage.toneStart(tick, hz); });
-EM_JS(void, page_tone_stop, (double tick), { Module.kaxPage.toneStop(tick); });
-EM_JS(void, page_music_start, (double origin), { Module.kaxPage.musicStart(origin); });
-EM_JS(void, page_bell, (double hz, double seconds), { Module.kaxPage.bell(hz, seconds); });
+EM_JS(void, page_sound, (double origin, double sample, const float* lead, int lead_length,
+                         const float* loop, int loop_length), {
+    Module.kaxPage.sound(origin, sample, lead, lead_length, loop, loop_length);
+});
+EM_JS(void, page_silence, (double origin, double sample), {
+    Module.kaxPage.silence(origin, sample);
+});
 EM_ASYNC_JS(void, page_wait, (), { await Module.kaxPage.waitForEvent(); });
 EM_JS(void, page_wake, (), { Module.kaxPage.wake(); });
 // clang-format on
@@ -24,7 +28,17 @@ int64_t page_now() {
     return static_cast<int64_t>(emscripten_get_now() * 1000.0);
 }
 
-constexpr double bell_seconds = std::chrono::duration<double>(bell_length).count();
+using Samples = std::chrono::duration<int64_t, std::ratio<1, audio_sample_rate>>;
+constexpr auto bell_samples = static_cast<uint64_t>(Samples(bell_length).count());
+
+// Samples of a tone from `first` on, as the page's audio takes them: floats, a 16-bit sample s
+// as s / 32768 (as the audio device's library makes them for a float output).
+void make_samples(std::vector<float>& out, double hz, uint64_t first, uint64_t count) {
+    out.resize(count);
+    for (uint64_t i = 0; i < count; ++i) {
+        out[i] = static_cast<float>(tone_sample(hz, first + i)) / 32768.0f;
+    }
+}
 
 }  // namespace
 
@@ -55,8 +69,39 @@ void WebPlatform::present(const ScreenPicture& picture) {
     show(picture);
 }
 
+// The bell's samples are the whole of its tone: it ends by itself, at the bell's end.
 void WebPlatform::beep() {
-    page_bell(bell_hz, bell_seconds);
+    const int64_t now = page_now();
+    if (!ring_bell(bell_, std::chrono::microseconds(now))) return;
+    make_samples(lead_, bell_hz, 0, bell_samples);
+    sound({now, 0}, 0);
+}
+
+// Where a tone changes: within a tune at its music tick's first sample, otherwise now.
+WebPlatform::ToneTime WebPlatform::tone_time() const {
+    if (!clock_.music_running) return {page_now(), 0};
+    return {clock_.music_origin, music_tick_sample(clock_.music_delivered, audio_sample_rate)};
+}
+
+void WebPlatform::sound(ToneTime at, std::size_t loop_length) {
+    page_sound(static_cast<double>(at.origin), static_cast<double>(at.sample), lead_.data(),
+               static_cast<int>(lead_.size()), loop_.data(), static_cast<int>(loop_length));
+}
+
+// A tone that sounds until told otherwise: its first sample, then the samples its wave comes
+// round with, again and again. A pitch with no period (none a tune plays) repeats its first
+// second.
+void WebPlatform::retune(double hz) {
+    if (!set_pitch(wave_, hz)) return;
+    const ToneTime at = tone_time();
+    if (hz <= 0.0) {
+        page_silence(static_cast<double>(at.origin), static_cast<double>(at.sample));
+        return;
+    }
+    const uint64_t period = tone_period(hz);
+    make_samples(lead_, hz, 0, 1);
+    make_samples(loop_, hz, 1, period != 0 ? period : audio_sample_rate);
+    sound(at, loop_.size());
 }
 
 void WebPlatform::catch_up_to(int64_t now) {
@@ -92,16 +137,12 @@ void WebPlatform::sleep_ticks(uint32_t ticks) {
     }
 }
 
-int64_t WebPlatform::tone_tick() const {
-    return clock_.music_running ? static_cast<int64_t>(clock_.music_delivered) : -1;
-}
-
 void WebPlatform::tone_start(double hz) {
-    page_tone_start(static_cast<double>(tone_tick()), hz);
+    retune(hz);
 }
 
 void WebPlatform::tone_stop() {
-    page_tone_stop(static_cast<double>(tone_tick()));
+    retune(0.0);
 }
 
 void WebPlatform::music_clock_start() {
@@ -109,7 +150,9 @@ void WebPlatform::music_clock_start() {
     catch_up_to(now);
     // Started from inside a music tick: from that tick's time.
     start_music_clock(clock_, catching_up_ ? clock_.caught_up_to : now);
-    page_music_start(static_cast<double>(clock_.music_origin));
+    if (bell_gives_way(bell_, std::chrono::microseconds(clock_.music_origin))) {
+        page_silence(static_cast<double>(clock_.music_origin), 0.0);
+    }
 }
 
 void WebPlatform::music_clock_stop() {

@@ -2,8 +2,8 @@
 // The browser page's back end: every platform interface on one thread, the page's. The story
 // runs on it too: a wait unwinds to the browser (Asyncify) and resumes when a key, a tick or
 // a present has come, so the page sleeps while the game waits. Keys and timers arrive from
-// the page's script (page_bridge.hpp), the picture leaves on its canvas and the tones in its
-// Web Audio graph.
+// the page's script (web/kax-page.js), the picture leaves on its canvas, and the tones, their
+// samples made here, go to its Web Audio graph, which places them at their samples.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,7 +11,9 @@
 
 #include "backends/web/browser_keys.hpp"
 #include "backends/web/page_clock.hpp"
+#include "platform/bell_tone.hpp"
 #include "platform/platform.hpp"
+#include "platform/square_wave.hpp"
 
 namespace kax {
 
@@ -70,8 +72,17 @@ class WebPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     // Sleeps until something may have changed: a key, or the timer at the next tick due (or
     // at the deadline, if sooner).
     void wait(std::optional<int64_t> deadline);
-    // The music tick under way, for the tones' times; none outside a tune.
-    int64_t tone_tick() const;
+    // When a tone starts or stops: a sample counted from a time on the page's clock.
+    struct ToneTime {
+        int64_t origin = 0;  // microseconds
+        int64_t sample = 0;
+    };
+    ToneTime tone_time() const;
+    // The tone device's pitch changes (0: silence).
+    void retune(double hz);
+    // The page sounds lead_, then the first loop_length samples of loop_ again and again
+    // (none: the lead alone), from `at` on, in place of what it sounded.
+    void sound(ToneTime at, std::size_t loop_length);
 
     Platform platform_;
     CoreEvents* events_ = nullptr;  // while the hooks are installed
@@ -80,6 +91,9 @@ class WebPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     BrowserKeyboard keyboard_;
     std::vector<KeyOutput> outputs_;
     ScreenPicture presented_;
+    SquareWave wave_;  // the pitch the page sounds
+    BellTone bell_;
+    std::vector<float> lead_, loop_;  // the samples of the tone being placed
 };
 
 }  // namespace kax

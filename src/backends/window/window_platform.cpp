@@ -26,6 +26,15 @@ constexpr auto signal_ending_bound = std::chrono::seconds(2);
 // How soon to look again whether the window manager has given the window its new size.
 constexpr auto resize_retry = std::chrono::milliseconds(15);
 
+// The bell's times: the steady clock's own, in microseconds.
+std::chrono::microseconds bell_clock(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch());
+}
+
+Clock::time_point bell_time_point(std::chrono::microseconds t) {
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(t));
+}
+
 int milliseconds_until(Clock::time_point deadline) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     return static_cast<int>(std::max<int64_t>(0, left.count()));
@@ -61,32 +70,34 @@ void WindowPlatform::present(const ScreenPicture& picture) {
     if (first) wake(Wake::present);  // one wake-up however many presents come before it
 }
 
-// A bell asked for while one sounds adds nothing. The core has waited for a tune to end.
-// Only the story's thread rings the bell. The device may take a while to open, so the tone
-// starts outside the lock, and the SDL loop draws and takes keys meanwhile; the bell that
-// ended is forgotten first, so that the loop's end of it cannot stop the new tone.
+// A bell rung while one sounds adds nothing (platform/bell_tone). The core has waited for a
+// tune to end. Only the story's thread rings the bell. The device may take a while to open, so the
+// tone starts outside the lock, and the SDL loop draws and takes keys meanwhile; the bell is
+// held aside until its tone has started, so that the loop cannot end it first.
 void WindowPlatform::beep() {
-    Clock::time_point ends;
+    BellTone ringing;
     {
         std::lock_guard lock(mutex_);
-        const Clock::time_point now = Clock::now();
-        if (bell_ends_ && now < *bell_ends_) return;
-        bell_ends_.reset();
-        ends = now + bell_length;
+        if (!ring_bell(bell_, bell_clock(Clock::now()))) return;
+        ringing = std::exchange(bell_, BellTone{});
     }
     tone_.tone_start(bell_hz);
     {
         std::lock_guard lock(mutex_);
-        bell_ends_ = ends;
+        bell_ = ringing;
     }
     wake(Wake::look_again);  // the loop's deadline changed
 }
 
 void WindowPlatform::music_clock_start() {
+    bool silence = false;
     {
         std::lock_guard lock(mutex_);
-        bell_ends_.reset();  // the tune's tones take the device over
+        const std::chrono::microseconds now = bell_clock(Clock::now());
+        // A bell whose end the loop has not come to yet is silenced too.
+        silence = bell_ends(bell_, now) || bell_gives_way(bell_, now);
     }
+    if (silence) tone_.tone_stop();
     tone_.music_clock_start();
 }
 
@@ -344,9 +355,7 @@ void WindowPlatform::end_now_when_overdue(Clock::time_point now) {
 
 void WindowPlatform::end_bell_when_due(Clock::time_point now) {
     std::lock_guard lock(mutex_);
-    if (!bell_ends_ || now < *bell_ends_) return;
-    bell_ends_.reset();
-    tone_.tone_stop();
+    if (bell_ends(bell_, bell_clock(now))) tone_.tone_stop();
 }
 
 // The next blink phase while anything blinks in a window that shows, the bell's end, and
@@ -366,7 +375,7 @@ std::optional<Clock::time_point> WindowPlatform::next_deadline() const {
         }
     }
     std::lock_guard lock(mutex_);
-    if (bell_ends_) sooner(*bell_ends_);
+    if (bell_.ends) sooner(bell_time_point(*bell_.ends));
     return deadline;
 }
 

@@ -15,6 +15,7 @@
 #include "backends/window/key_pairing.hpp"
 #include "backends/window/sdl_video.hpp"
 #include "backends/window/window_signals.hpp"
+#include "platform/bell_tone.hpp"
 #include "platform/key_route.hpp"
 #include "platform/pc_bell.hpp"
 #include "platform/platform.hpp"
@@ -111,7 +112,7 @@ class WindowPlatform final : public Display,
     bool picture_waiting_ = false;  // presented_ is newer than what the loop took
     CoreEvents* events_ = nullptr;  // while the hooks are installed
     bool closed_early_ = false;     // the close button came before the hooks
-    std::optional<std::chrono::steady_clock::time_point> bell_ends_;
+    BellTone bell_;
     bool story_in_loop_ = false;  // the story runs on the loop's own thread: no hooks
 
     // The SDL loop's own.

@@ -1,6 +1,5 @@
 #include "hosts/page/page_host.hpp"
 
-#include "backends/web/page_clock.hpp"
 #include "backends/web/picture_code.hpp"
 #include "backends/web/start_screen.hpp"
 #include "frame/frame.hpp"
@@ -30,10 +29,6 @@ void key_event(PageHost& page, const BrowserKeyInput& input, int64_t microsecond
 
 void timer_fired(PageHost& page) {
     page.platform->timer_fired();
-}
-
-int64_t music_sample(uint64_t tick, int sample_rate) {
-    return music_tick_sample(tick, sample_rate);
 }
 
 const uint32_t* draw(PageHost& page, PixelSize size, int64_t microseconds) {

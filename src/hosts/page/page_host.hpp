@@ -38,9 +38,6 @@ int play(PageHost& page);
 void key_event(PageHost& page, const BrowserKeyInput& input, int64_t microseconds);
 void timer_fired(PageHost& page);
 
-// The sample from the music clock's start at which a music tick's tones start and stop.
-int64_t music_sample(uint64_t tick, int sample_rate);
-
 // The canvas's pixels for its size at a time (microseconds); null when it shows them
 // already, or has no font or no size.
 const uint32_t* draw(PageHost& page, PixelSize size, int64_t microseconds);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kax {
 namespace {
 
@@ -31,6 +33,37 @@ std::vector<PcKeyAction> take(BrowserKeyboard& k, const BrowserKeyInput& in) {
     std::vector<PcKeyAction> out;
     take_browser_key(k, in, out);
     return out;
+}
+
+// What the script reads and what it sends come back as the event it stood for.
+TEST(BrowserKeys, TheScriptsCodesAreTheTablesOwn) {
+    EXPECT_EQ(browser_key_codes(),
+              R"({"types":{"keydown":0,"keyup":1,"focuslost":2},"flags":{"Shift":1,"Control":2,)"
+              R"("Alt":4,"AltGraph":8,"CapsLock":16,"NumLock":32,"repeat":64}})");
+    struct Case {
+        int type;
+        int flags;
+        Type want;
+        std::vector<bool BrowserKeyInput::*> set;
+    };
+    using In = BrowserKeyInput;
+    const Case cases[] = {
+        {0, 0, Type::key_down, {}},
+        {0, 1 | 64, Type::key_down, {&In::shift, &In::repeat}},
+        {1, 2 | 4, Type::key_up, {&In::ctrl, &In::alt}},
+        {1, 8 | 16 | 32, Type::key_up, {&In::alt_graph, &In::caps_lock, &In::num_lock}},
+        {2, 0, Type::focus_lost, {}},
+        {7, 0, Type::focus_lost, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.flags);
+        const BrowserKeyInput in = browser_key_input(c.type, c.flags);
+        EXPECT_EQ(in.type, c.want);
+        for (const BrowserKeyFlag& f : browser_key_flags) {
+            const bool want = std::find(c.set.begin(), c.set.end(), f.field) != c.set.end();
+            EXPECT_EQ(in.*f.field, want) << f.name;
+        }
+    }
 }
 
 TEST(BrowserKeys, CodesArePcKeys) {

@@ -1,23 +1,27 @@
 // The page end to end in Debian's chromium, headless, driven by puppeteer-core: the whole game
 // played with real key events, the canvas compared pixel for pixel with the sim's screens
-// (web_reference), the blink phases at their rates, the jingle captured from the page's audio
-// graph against the sim's tone queue, held keys let go when the page loses the focus, and a
-// break by Ctrl+Pause in a second play, without a reload.
+// (web_reference), the blink phases at their rates, the sound captured from the page's audio
+// graph sample for sample (the jingle against the one the native kax writes on SDL's disk
+// audio, the answer line's bell against a tone device's), held keys let go when the page
+// loses the focus, and a break by Ctrl+Pause in a second play, without a reload.
 //
-// node page_test.js --site DIR --reference WEB_REFERENCE --scripts DIR
+// node page_test.js --site DIR --reference WEB_REFERENCE --scripts DIR --kax KAX
 'use strict';
 const assert = require('assert/strict');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { execFileSync } = require('child_process');
+const { execFileSync, spawn } = require('child_process');
 const { Keys, until, startBrowser } = require('./browser_play');
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
 const width = 800, height = 600;  // the viewport: the canvas is its whole 4:3
-const sampleRate = 48000, inputClockHz = 1193180, clocksPerMusicTick = 2048;
+const sampleRate = 48000;
 const cursorPhase = (8 / 70) * 1000, characterPhase = (16 / 70) * 1000;  // ms
+
+// A file of signed 16-bit samples, in the machine's order (little-endian, as written).
+const samplesOf = (file) => new Int16Array(new Uint8Array(fs.readFileSync(file)).buffer);
 
 // The sim's play of a key script, in a folder of its own under `scratch`.
 function reference(script, scratch) {
@@ -29,10 +33,8 @@ function reference(script, scratch) {
       .map((f) => path.join(folder, f));
     return { name, shot: shot === 'shot', code: code.join(' '), shots };
   });
-  const tones = fs.readFileSync(path.join(folder, 'tones.txt'), 'utf8').trim().split('\n')
-    .filter((l) => l).map((l) => l.split(' ').map(Number));
   const status = Number(fs.readFileSync(path.join(folder, 'status.txt'), 'utf8'));
-  return { steps, tones, status, keys: keyScript(script) };
+  return { steps, status, keys: keyScript(script), bell: samplesOf(path.join(folder, 'bell.raw')) };
 }
 
 // The keys of each step, as the script gives them.
@@ -128,58 +130,78 @@ function assertPeriod(times, period, what) {
     what + ': a change every ' + median.toFixed(1) + ' ms, not ' + period.toFixed(1) + ' (gaps ' + gaps.map((g) => g.toFixed(1)).join(' ') + ')');
 }
 
-// A recorder on the page's audio output: each stretch of sound, its first sample's frame,
-// its length and its sign changes (for the pitch).
-async function recordAudio(page) {
-  await page.evaluate(async () => {
+// The jingle as the native kax sounds it: kax with SDL's disk audio, in a session of its own
+// (no terminal), its answers from standard input. Its samples from the first that sounds,
+// through the jingle and a tenth of a second of the silence after it.
+async function nativeJingle(scratch) {
+  const file = path.join(scratch, 'native.raw');
+  const child = spawn(args.kax, [], {
+    detached: true, stdio: ['pipe', 'ignore', 'inherit'], timeout: 30000,
+    env: { ...process.env, SDL_AUDIODRIVER: 'disk', SDL_DISKAUDIOFILE: file },
+  });
+  child.stdin.end('a\rb\rc\r');
+  const status = await new Promise((resolve) => child.on('exit', resolve));
+  assert.equal(status, 0, 'the native kax\'s exit status');
+  const samples = samplesOf(file);
+  const first = samples.findIndex((v) => v !== 0);
+  let last = samples.length - 1;
+  while (last > first && samples[last] === 0) last--;
+  assert.ok(first >= 0, 'the native kax sounds its jingle');
+  const length = last + 1 - first + sampleRate / 10;
+  assert.ok(first + length <= samples.length, 'the native capture runs on past the jingle');
+  return samples.slice(first, first + length);
+}
+
+// A recorder on the page's audio output: from each sample that sounds after silence, a take
+// of the next `length` samples as the graph rendered them.
+async function recordAudio(page, length) {
+  await page.evaluate(async (length) => {
     const { context, output } = kax.audio;
-    const code = `class Recorder extends AudioWorkletProcessor {
-      constructor() { super(); this.bursts = []; this.on = false; this.sign = 0;
-        this.port.onmessage = () => this.port.postMessage(this.bursts); }
+    const code = `const silence = new Float32Array(128);
+      class Recorder extends AudioWorkletProcessor {
+      constructor(options) { super(); this.length = options.processorOptions.length;
+        this.takes = []; this.take = null;
+        this.port.onmessage = (e) => {
+          const t = this.takes[e.data];
+          this.port.postMessage(t && t.filled === this.length ? t.samples : null);
+        }; }
       process(inputs) {
-        const samples = inputs[0][0];
-        if (!samples) return true;
+        const samples = inputs[0][0] || silence;  // with nothing playing into it: silence
         for (let i = 0; i < samples.length; i++) {
-          const v = samples[i], sounding = Math.abs(v) > 1e-4, frame = currentFrame + i;
-          if (sounding && !this.on) this.bursts.push({ start: frame, end: frame, changes: 0 });
-          const b = this.bursts[this.bursts.length - 1];
-          if (sounding) { b.end = frame + 1; const s = v > 0 ? 1 : -1; if (this.on && s !== this.sign) b.changes++; this.sign = s; }
-          this.on = sounding;
+          let t = this.take;
+          if (!t || t.filled === this.length) {
+            if (samples[i] === 0) continue;
+            this.takes.push(t = this.take = { samples: new Float32Array(this.length), filled: 0 });
+          }
+          t.samples[t.filled++] = samples[i];
         }
         return true;
       } }
       registerProcessor('kax-recorder', Recorder);`;
     await context.audioWorklet.addModule(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
-    const recorder = new AudioWorkletNode(context, 'kax-recorder');
+    const recorder = new AudioWorkletNode(context, 'kax-recorder', { processorOptions: { length } });
     output.connect(recorder);
     recorder.connect(context.destination);
     window.kaxRecorder = recorder;
-  });
+  }, length);
 }
-const recorded = (page) => page.evaluate(() => new Promise((resolve) => {
-  kaxRecorder.port.onmessage = (e) => resolve(e.data);
-  kaxRecorder.port.postMessage(0);
-}));
+// The page's nth take (from 0), once it is whole.
+const heard = (page, n, what) => until(what, () => page.evaluate((n) => new Promise((resolve) => {
+  kaxRecorder.port.onmessage = (e) => resolve(e.data && Array.from(e.data));
+  kaxRecorder.port.postMessage(n);
+}), n));
 
-// The jingle heard to its end (the stretches of sound after the first `before`), once the
-// output has run a tenth of a second past it: the title's wait has long begun then.
-function jingleHeard(page, before, count) {
-  return until('the jingle', async () => {
-    const b = (await recorded(page)).slice(before);
-    const now = await page.evaluate(() => kax.audio.context.currentTime * 48000);
-    return b.length >= count && b[count - 1].end + 4800 < now ? b : null;
+// The page's samples are the native ones, and silence after them: 16-bit samples as the
+// output's floats (s / 32768).
+function assertSameSamples(take, native, what) {
+  let differ = 0, first = -1;
+  take.forEach((v, i) => {
+    if (Math.abs(v * 32768 - (i < native.length ? native[i] : 0)) > 1e-3) {
+      if (!differ++) first = i;
+    }
   });
-}
-
-// The sim's tone queue as stretches of sound: frames from the first tone's start.
-function expectedBursts(tones) {
-  const frame = (tick) => Math.floor((tick * clocksPerMusicTick * sampleRate) / inputClockHz);
-  const bursts = [];
-  for (const [tick, hz] of tones) {
-    if (hz > 0) bursts.push({ start: frame(tick), hz });
-    else bursts[bursts.length - 1].length = frame(tick) - bursts[bursts.length - 1].start;
-  }
-  return bursts.map((b) => ({ ...b, start: b.start - bursts[0].start }));
+  assert.equal(differ, 0, `${differ} of the ${take.length} samples of ${what} differ, the first at ${first}: ` +
+    `${(take[first] * 32768).toFixed(3)}, not ${first < native.length ? native[first] : 0}`);
 }
 
 async function play(page, keys, expected, during = {}) {
@@ -209,6 +231,7 @@ async function main() {
 async function playInBrowser(scratch) {
   const game = reference('story.keys', scratch);
   const breaking = reference('break.keys', scratch);
+  const native = await nativeJingle(scratch);
   const { browser, address, close } = await startBrowser(args.site);
   try {
     const page = await browser.newPage();
@@ -224,21 +247,12 @@ async function playInBrowser(scratch) {
     assertPeriod(await changesAt(page, 0, 300, width, 1600), characterPhase, 'blinking characters');
 
     const keys = new Keys(await page.createCDPSession());
-    await recordAudio(page);
+    await recordAudio(page, native.length);
     await keys.line({ verb: 'press', code: 'Enter', key: 'Enter' });  // the start screen's key
-    const bursts = expectedBursts(game.tones);
     await play(page, keys, game, {
       title: async () => {
         // The jingle played out before the title's key; nothing drawn while the title waits.
-        const heard = await jingleHeard(page, 0, bursts.length);
-        assert.equal(heard.length, bursts.length, 'the jingle\'s tones');
-        heard.forEach((b, i) => {
-          const want = bursts[i], start = b.start - heard[0].start, length = b.end - b.start;
-          assert.ok(Math.abs(start - want.start) <= 1, `tone ${i} starts at ${start}, not ${want.start}`);
-          assert.ok(Math.abs(length - want.length) <= 1, `tone ${i} lasts ${length}, not ${want.length}`);
-          const hz = (b.changes / 2) / (length / sampleRate);
-          assert.ok(Math.abs(hz - want.hz) < want.hz * 0.01, `tone ${i} at ${hz.toFixed(1)} Hz, not ${want.hz}`);
-        });
+        assertSameSamples(await heard(page, 0, 'the jingle'), native, 'the jingle');
         const frames = await page.evaluate(() => kax.frames);
         await new Promise((r) => setTimeout(r, 1000));
         assert.equal(await page.evaluate(() => kax.frames), frames, 'frames drawn while the title waits');
@@ -255,7 +269,7 @@ async function playInBrowser(scratch) {
     await page.click('#again');
     assert.equal(await page.evaluate(() => kax.plays === 2 && window.notReloaded), true, 'a second play in the same page');
     await play(page, keys, breaking, {
-      title: () => jingleHeard(page, bursts.length, bursts.length),
+      title: async () => assertSameSamples(await heard(page, 1, 'the jingle'), native, 'the second jingle'),
       blur: async () => {
         assert.equal(await page.evaluate(() => kax.heldKeys()), 2, 'keys held');
         const other = await browser.newPage();
@@ -266,6 +280,7 @@ async function playInBrowser(scratch) {
         await other.close();
       },
       'break-report': async () => {
+        assertSameSamples(await heard(page, 2, 'the bell'), breaking.bell, 'the bell');
         const cells = (await page.evaluate(() => kax.screen())).split(' ').pop();
         const glyphs = Buffer.from(cells, 'hex').filter((_, i) => i % 2 === 0).toString('latin1');
         assert.ok(glyphs.includes('*Break*'), 'the break report');

@@ -2,8 +2,8 @@
 // played on the sim, each browser key made into key events by the page's own rules. Writes,
 // into a folder: steps.txt (each step's picture, as the page's picture_code gives it, with
 // "shot" where the canvas is compared), NAME-N.rgba (a shot's pixels at the canvas's size,
-// one file for each blink phase), tones.txt (the music ticks and pitches of the tone queue)
-// and status.txt (the exit status).
+// one file for each blink phase), bell.raw (the bell's tone as a tone device sounds it:
+// 48,000 Hz, mono, signed 16-bit) and status.txt (the exit status).
 //
 // web_reference SCRIPT FOLDER WIDTH HEIGHT
 #include <cstdio>
@@ -20,6 +20,8 @@
 #include "backends/web/picture_code.hpp"
 #include "backends/window/font_file.hpp"
 #include "frame/frame.hpp"
+#include "platform/pc_bell.hpp"
+#include "platform/square_wave.hpp"
 
 namespace {
 
@@ -170,8 +172,12 @@ int main(int argc, char** argv) {
             }
         }
         list << "end - " << picture_code(sim.screen()) << "\n";
-        std::ofstream tones(folder + "/tones.txt");
-        for (const ToneEvent& t : sim.tones) tones << t.music_tick << " " << t.hz << "\n";
+        std::ofstream bell(folder + "/bell.raw", std::ios::binary);
+        const auto length = std::chrono::duration_cast<std::chrono::microseconds>(bell_length);
+        for (int64_t n = 0; n < audio_sample_rate * length.count() / 1'000'000; ++n) {
+            const int16_t s = tone_sample(bell_hz, static_cast<uint64_t>(n));
+            bell.put(static_cast<char>(s & 0xFF)).put(static_cast<char>((s >> 8) & 0xFF));
+        }
         std::ofstream(folder + "/status.txt") << status << "\n";
     } catch (const std::exception& e) {
         std::cerr << "web_reference: " << e.what() << "\n";
