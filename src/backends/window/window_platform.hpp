@@ -3,33 +3,30 @@
 // tone device it is given, its keys to the route it is given. The story runs on a thread of its
 // own; the main thread runs the SDL loop, which sleeps until an event comes or a blink phase is
 // due. A present copies the picture under the mutex and wakes the loop with a registered event.
-#include <atomic>
+// Put together from the loop's wakes, the key path, the picture and the ending by a signal.
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
-#include <vector>
+#include <span>
 
-#include "backends/window/key_pairing.hpp"
+#include "backends/window/sdl_loop.hpp"
 #include "backends/window/sdl_video.hpp"
+#include "backends/window/signal_ending.hpp"
+#include "backends/window/story_thread.hpp"
+#include "backends/window/window_keys.hpp"
+#include "backends/window/window_picture.hpp"
 #include "backends/window/window_signals.hpp"
 #include "platform/bell_tone.hpp"
 #include "platform/key_route.hpp"
 #include "platform/pc_bell.hpp"
 #include "platform/platform.hpp"
 #include "platform/psf_font.hpp"
-#include "platform/raster.hpp"
-#include "platform/shortcut_hold.hpp"
 
 union SDL_Event;
-struct SDL_WindowEvent;
 
 namespace kax {
-
-// The name of the thread the story runs on (at most 15 characters, as Linux keeps them).
-inline constexpr const char* story_thread_name = "kax-story";
 
 class WindowPlatform final : public Display,
                              public Bell,
@@ -50,7 +47,7 @@ class WindowPlatform final : public Display,
     int run(Platform& platform, const std::function<int(Platform&)>& story);
 
   private:
-    enum class Wake : int32_t { present, break_key, ending_signal, story_ended, look_again };
+    using Wake = LoopWakes::Wake;
 
     // Display
     StartCursor start_cursor() override { return StartCursor{}; }
@@ -78,33 +75,19 @@ class WindowPlatform final : public Display,
     void keep_report(std::string_view line) override;
 
     // The SDL loop, main thread only.
-    void wake(Wake why);
+    void wake(Wake why) { wakes_.wake(why); }
     bool handle(const SDL_Event& event);  // false once the story has ended
-    void handle_window_event(const SDL_WindowEvent& event);
-    bool full_screen_key(const SDL_Event& event) const;
-    void pair(const SdlKeyInput& input);
-    void hold_actions();
-    void flush_into_hold();
-    void focus_gone();
-    void settle_release();
     void take_picture();
-    void deliver_keys();
-    void deliver_break();
+    void deliver(std::span<const KeyOutput> keys);
     void request_close();
-    void end_on_signal(int sig);
-    void end_now_when_overdue(std::chrono::steady_clock::time_point now);
     void end_bell_when_due(std::chrono::steady_clock::time_point now);
     std::optional<std::chrono::steady_clock::time_point> next_deadline() const;
-    int64_t blink_time(std::chrono::steady_clock::time_point t) const;
-    bool needs_drawing(std::chrono::steady_clock::time_point now) const;
-    void draw(std::chrono::steady_clock::time_point now);
 
-    const VgaFont& font_;
     SdlVideo& video_;
     WindowSignals& signals_;
     KeyRoute& route_;
     ToneDevice& tone_;
-    uint32_t wake_event_;  // the registered SDL event type of wake()
+    const LoopWakes wakes_;
 
     // Shared between the story's thread and the SDL loop, under mutex_.
     mutable std::mutex mutex_;
@@ -116,26 +99,10 @@ class WindowPlatform final : public Display,
     bool story_in_loop_ = false;  // the story runs on the loop's own thread: no hooks
 
     // The SDL loop's own.
-    KeyPairing pairing_;
-    ShortcutHold shortcut_hold_;
-    std::optional<SdlKeyInput> release_to_settle_;  // a held modifier's release, this batch
-    std::vector<PcKeyAction> actions_;              // paired, not yet through the hold
-    std::vector<PcKeyAction> ready_;                // through the hold, to be delivered
-    std::vector<KeyOutput> outputs_;
-    ScreenPicture shown_;  // the newest picture presented
-    ScreenPicture drawn_;  // what pixels_ and the window show
-    BlinkPhases drawn_phases_;
-    bool drawn_once_ = false;
-    bool visible_ = true;  // not minimised or hidden: only then is anything drawn
-    bool lost_ = false;    // the window system lost what the window showed
-    std::optional<std::chrono::steady_clock::time_point> retry_at_;  // the window's size lags
-    std::vector<uint32_t> pixels_;
-    const std::chrono::steady_clock::time_point blink_origin_;
-    std::atomic<int> ending_signal_{0};  // from the signals' thread: the loop acts on it
-    int ended_by_signal_ = 0;
-    std::optional<std::chrono::steady_clock::time_point> end_now_at_;
-    std::thread story_;
-    int status_ = 0;
+    WindowKeys keys_;
+    WindowPicture picture_;
+    SignalEnding ending_;  // its signal heard on the signals' thread
+    StoryThread story_;
 };
 
 }  // namespace kax
