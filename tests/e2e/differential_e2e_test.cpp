@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "backends/window/window_platform.hpp"
+#include "backends/window/story_thread.hpp"
 #include "e2e/jingle_timing.hpp"
 #include "e2e/key_scripts.hpp"
 #include "e2e/kitty_play.hpp"
