@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -55,7 +56,6 @@ void play_jingle_on(Host& host) {
 void BM_DiskCaptureOfTheJingle(benchmark::State& state) {
     const std::string path = "/tmp/kax-bench-audio-" + std::to_string(getpid()) + ".raw";
     std::vector<capture::Segment> found;
-    int peak = 0;
     for (auto _ : state) {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
@@ -66,7 +66,6 @@ void BM_DiskCaptureOfTheJingle(benchmark::State& state) {
         }
         const auto samples = capture::read_samples(path);
         found = capture::segments(samples);
-        peak = capture::peak(samples);
     }
     std::remove(path.c_str());
     // Each entry's length beside its exact length, and each tone's pitch: the figures go out
@@ -94,7 +93,6 @@ void BM_DiskCaptureOfTheJingle(benchmark::State& state) {
             state.counters[name + "_shortfall_samples"] = std::max(0.0, exact - length);
         }
     }
-    state.counters["peak_level"] = peak;
 }
 BENCHMARK(BM_DiskCaptureOfTheJingle)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,12 @@ PITCH_PPM = 57.8
 TICK_EDGE_US = 1000
 
 
+def beside(run, name):
+    """An entry's length in samples and its exact length, for its line."""
+    return f"{run.get(name + '_samples', 0):.0f} samples, exact " \
+           f"{run.get(name + '_exact_samples', 0):.2f}"
+
+
 def main():
     for run in json.load(sys.stdin)["benchmarks"]:
         if run.get("error_occurred"):
@@ -19,15 +25,13 @@ def main():
             continue
         for key, value in run.items():
             name = key.split("_")[0]
-            beside = f"{run.get(name + '_samples', 0):.0f} samples, exact " \
-                     f"{run.get(name + '_exact_samples', 0):.2f}"
             if key.endswith("_length_error_samples"):
                 report(f"audio: {name}, its length in samples less the exact", value, "smp",
-                       "-1 < error < 1", abs(value) < 1, beside)
+                       "-1 < error < 1", abs(value) < 1, beside(run, name))
             elif key.endswith("_shortfall_samples"):
                 # The last gap runs on into the silence after the tune: only its least is known.
                 report(f"audio: {name} (and the silence after), short of the exact", value, "smp",
-                       "< 1 sample", value < 1, beside)
+                       "< 1 sample", value < 1, beside(run, name))
             elif key.endswith("_pitch_error_ppm"):
                 report(f"audio: {name}, pitch against its note's", value, "ppm",
                        f"within +-{PITCH_PPM} (a tenth of a cent)", abs(value) <= PITCH_PPM,

@@ -10,7 +10,7 @@
   const copyContext = copy.getContext('2d', { willReadFrequently: true });
   const channel = new MessageChannel();
   const probe = (window.benchProbe = {
-    looking: false, part: null, last: null, baseline: null,
+    looking: false, scheduled: false, part: null, last: null, baseline: null,
     firstDrawnAt: null, keyAt: null, seenAt: null, framesAfterKey: 0, changes: 0,
   });
 
@@ -34,7 +34,16 @@
     return { hash, drawn };
   }
 
+  // One chain of looks at a time: a stop and a start within a frame go on with the chain
+  // already asked for, never with a second beside it.
+  function schedule() {
+    if (probe.scheduled) return;
+    probe.scheduled = true;
+    requestAnimationFrame(() => channel.port2.postMessage(0));
+  }
+
   function afterFrame() {
+    probe.scheduled = false;
     if (!probe.looking) return;
     const now = look(probe.part);
     if (now) {
@@ -46,7 +55,7 @@
       }
       probe.last = now.hash;
     }
-    requestAnimationFrame(() => channel.port2.postMessage(0));
+    schedule();
   }
   channel.port1.onmessage = afterFrame;
 
@@ -61,10 +70,8 @@
     const now = look(part);
     probe.last = now ? now.hash : null;
     probe.baseline = forKey ? probe.last : null;
-    if (!probe.looking) {
-      probe.looking = true;
-      requestAnimationFrame(() => channel.port2.postMessage(0));
-    }
+    probe.looking = true;
+    schedule();
   };
   probe.stop = () => { probe.looking = false; };
   window.addEventListener('keydown', (event) => {

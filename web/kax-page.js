@@ -53,8 +53,6 @@
       const border = Module._kax_border();
       document.body.style.background = '#' + border.toString(16).padStart(6, '0');
       kax.frames++;
-      kax.lastFrameAt = performance.now();
-      if (kax.frames === 1) kax.firstFrameAt = kax.lastFrameAt;
     }
     clearTimeout(blinkTimer);
     const next = Module._kax_next_blink(now);
@@ -62,14 +60,13 @@
   }
 
   // --- Timers and waits: the program asks for one timer at a time, at the next tick due.
-  let timer = 0;
-  let timerDue = false;
+  let timer = 0;  // the timer asked for and not yet fired; 0: none
   let waiting = null;
   function setTimer(at) {
     clearTimeout(timer);
-    timerDue = at >= 0;
-    if (timerDue) {
-      timer = setTimeout(() => { timerDue = false; Module._kax_timer(); }, Math.max(0, (at - microseconds()) / 1000));
+    timer = 0;
+    if (at >= 0) {
+      timer = setTimeout(() => { timer = 0; Module._kax_timer(); }, Math.max(0, (at - microseconds()) / 1000));
     }
   }
   function waitForEvent() { return new Promise((resolve) => { waiting = resolve; }); }
@@ -219,7 +216,7 @@
   kax.screen = () => Module.UTF8ToString(Module._kax_picture_code());
   kax.heldKeys = () => Module._kax_held_keys();
   // The program waits for a key with no time limit: for an event, and for no timer.
-  kax.waitsForKey = () => kax.state === 'running' && waiting !== null && !timerDue;
+  kax.waitsForKey = () => kax.state === 'running' && waiting !== null && timer === 0;
 
   function fail(text) {
     kax.state = 'failed';

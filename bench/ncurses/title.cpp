@@ -1,4 +1,4 @@
-// The reference of the terminal benchmark's start and memory: an ncurses program drawing the
+// The reference of the terminal benchmark's start: an ncurses program drawing the
 // title page as kax draws it (the same rows, red on black, from the top left, the cursor
 // hidden), then waiting for a key as the title does.
 #include <curses.h>

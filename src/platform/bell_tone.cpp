@@ -1,7 +1,5 @@
 #include "platform/bell_tone.hpp"
 
-#include "platform/pc_bell.hpp"
-
 namespace kax {
 
 namespace {

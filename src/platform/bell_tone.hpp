@@ -3,9 +3,18 @@
 // nothing, a tune's start silences a bell, and the bell's tone (bell_hz) stops bell_length
 // after it began. Pure: the caller gives the times and sounds or silences the tone.
 #include <chrono>
+#include <cstdint>
 #include <optional>
+#include <ratio>
+
+#include "platform/pc_bell.hpp"
+#include "platform/square_wave.hpp"
 
 namespace kax {
+
+// The bell's tone whole, in samples at the tones' rate.
+inline constexpr auto bell_samples = static_cast<uint64_t>(
+    std::chrono::duration<int64_t, std::ratio<1, audio_sample_rate>>(bell_length).count());
 
 struct BellTone {
     // While the bell's tone sounds: when it is to stop, on the caller's clock.

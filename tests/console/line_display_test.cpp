@@ -7,18 +7,12 @@
 namespace kax::test {
 namespace {
 
-// Key times as the story's own tests have them: the four page waits at ticks 100-400, the
-// answers at 500, 600 and 800, the waits after them at 700 and 900.
-constexpr uint64_t at(uint64_t ticks) {
-    return system_ticks(ticks);
-}
-
 const Keystroke left_key{0, Key::left};
 const Keystroke home_key{0, Key::home};
 const Keystroke end_key{0, Key::end};
 
 void play_whole_game(SimPlatform& sim) {
-    for (uint64_t page = 1; page <= 4; ++page) sim.tap_char(at(100 * page), ' ');
+    end_title_waits(sim, "    ");
     sim.type(at(500), "KILL\r");
     sim.type(at(600), "1\r");
     sim.tap_char(at(700), 'x');

@@ -7,9 +7,6 @@ namespace {
 
 using namespace rows;
 
-constexpr uint64_t at(uint64_t ticks) {
-    return system_ticks(ticks);
-}
 const std::string crlf = "\r\n";
 
 TEST(RedirectedOutput, TheFitRuleCountsTheStreamColumn) {

@@ -8,7 +8,6 @@
 #include <memory>
 #include <thread>
 
-#include "backends/window/story_thread.hpp"
 #include "e2e/jingle_timing.hpp"
 #include "e2e/key_scripts.hpp"
 #include "e2e/kitty_play.hpp"
@@ -85,14 +84,7 @@ class WindowBackEnd final : public BackEnd {
     std::string errors() const { return run_.errors(); }
 
     bool wait_for_key_wait() override {
-        pid_t story = 0;
-        const bool found =
-            wait_until([&] { return (story = thread_named(run_.pid(), story_thread_name)) != 0; },
-                       screen_deadline);
-        return found &&
-               wait_untimed_wait(
-                   run_.pid(), screen_deadline,
-                   [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }, story);
+        return wait_story_thread_untimed_wait(run_.pid(), screen_deadline);
     }
     std::string difference_from(const ScreenPicture& expected) override {
         std::vector<Image> captures;

@@ -397,15 +397,25 @@ std::string legacy_bytes(const Stroke& s) {
     return "\x1b[1;" + parameter + plain.back();
 }
 
+namespace {
+
+// The modifiers an event reports: a modifier key's own bit is set with its press and clear
+// with its release.
+PcModifiers reported_modifiers(const PcKeyAction& a) {
+    PcModifiers m = a.held;
+    const bool down = a.motion != KeyMotion::release;
+    if (a.key == PcKey::left_shift) m.shift = down;
+    if (a.key == PcKey::left_ctrl) m.ctrl = down;
+    if (a.key == PcKey::left_alt) m.alt = down;
+    return m;
+}
+
+}  // namespace
+
 std::string kitty_bytes(const Stroke& s) {
     std::string out;
     for (const PcKeyAction& a : actions_of(s)) {
-        // A modifier key's own bit is reported set with its press and clear with its release.
-        PcModifiers m = a.held;
-        const bool down = a.motion != KeyMotion::release;
-        if (a.key == PcKey::left_shift) m.shift = down;
-        if (a.key == PcKey::left_ctrl) m.ctrl = down;
-        if (a.key == PcKey::left_alt) m.alt = down;
+        const PcModifiers m = reported_modifiers(a);
         int code = 0;
         char final = 'u';
         if (a.key == PcKey::character) {
@@ -521,12 +531,6 @@ std::vector<std::string> xdotool_commands(const Stroke& s) {
 BrowserKey browser_key(const PcKeyAction& a) {
     BrowserKey k;
     k.down = a.motion != KeyMotion::release;
-    k.shift = a.held.shift;
-    k.ctrl = a.held.ctrl;
-    k.alt = a.held.alt;
-    if (a.key == PcKey::left_shift) k.shift = k.down;
-    if (a.key == PcKey::left_ctrl) k.ctrl = k.down;
-    if (a.key == PcKey::left_alt) k.alt = k.down;
     if (a.key != PcKey::character) {
         const KeyNames& n = names_of(a.key);
         k.code = n.code;

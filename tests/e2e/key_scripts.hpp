@@ -70,13 +70,12 @@ std::string kitty_bytes(const Stroke& stroke);
 // xdotool's commands for the stroke's key actions (keydown / keyup with X keysyms).
 std::vector<std::string> xdotool_commands(const Stroke& stroke);
 
-// A browser's KeyboardEvent for one key action: its code, its key and the modifier flags
-// as browsers report them (the event's own key counted in).
+// A browser's KeyboardEvent for one key action: its code and its key (the page's player
+// makes the modifier flags from the keys it holds).
 struct BrowserKey {
     bool down = true;
     std::string code;
     std::string key;
-    bool shift = false, ctrl = false, alt = false;
 };
 BrowserKey browser_key(const PcKeyAction& action);
 

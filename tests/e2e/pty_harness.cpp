@@ -1,6 +1,5 @@
 #include "e2e/pty_harness.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <poll.h>
@@ -17,10 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <thread>
 #include <utility>
 
+#include "backends/window/story_thread.hpp"
 #include "e2e/detached_run.hpp"
 #include "e2e/process_limits.hpp"
+#include "process_threads.hpp"
 #include "text/cp437.hpp"
 
 namespace kax::test {
@@ -231,20 +233,19 @@ bool wait_untimed_wait(pid_t program, std::chrono::milliseconds deadline,
 }
 
 pid_t thread_named(pid_t program, std::string_view name) {
-    const std::string tasks = "/proc/" + std::to_string(program) + "/task";
-    DIR* dir = ::opendir(tasks.c_str());
-    if (dir == nullptr) return 0;
-    pid_t found = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;
-        std::string comm;
-        std::getline(std::ifstream(tasks + "/" + entry->d_name + "/comm"), comm);
-        const auto tid = static_cast<pid_t>(std::atoi(entry->d_name));
-        // The threads it starts are given its name too: the first is the one named.
-        if (comm == name && (found == 0 || tid < found)) found = tid;
+    // The threads it starts are given its name too: the first is the one named.
+    return first_thread(std::to_string(program), [name](std::string_view n) { return n == name; });
+}
+
+bool wait_story_thread_untimed_wait(pid_t program, std::chrono::milliseconds deadline) {
+    const auto look_again = [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); };
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    pid_t story = 0;
+    while ((story = thread_named(program, story_thread_name)) == 0) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        look_again();
     }
-    ::closedir(dir);
-    return found;
+    return wait_untimed_wait(program, deadline, look_again, story);
 }
 
 bool PtyRun::wait_untimed_wait(std::chrono::milliseconds deadline) {
@@ -342,7 +343,6 @@ void PtyRun::pump(int timeout_ms) {
     for (;;) {
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n <= 0) break;
-        received_ += static_cast<std::size_t>(n);
         output_.append(buffer, static_cast<std::size_t>(n));
         for (ssize_t i = 0; i < n; ++i) ++received_bytes_[static_cast<uint8_t>(buffer[i])];
         take_output(std::string_view(buffer, static_cast<std::size_t>(n)));

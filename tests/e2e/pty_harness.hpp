@@ -86,7 +86,7 @@ class PtyRun {
     std::string dump() const;  // the screen as text, for failure messages
     const termios& termios_at_start() const { return before_; }
     termios termios_now() const;
-    std::size_t bytes_received() const { return received_; }
+    std::size_t bytes_received() const { return output_.size(); }
     // Every byte received, in order.
     const std::string& output() const { return output_; }
     // How many of the bytes received had this value.
@@ -113,7 +113,6 @@ class PtyRun {
     std::optional<int> status_;
     termios before_{};
     VtermScreen screen_;
-    std::size_t received_ = 0;
     std::string output_;
     std::array<std::size_t, 256> received_bytes_{};
 };
@@ -127,6 +126,9 @@ bool wait_untimed_wait(pid_t program, std::chrono::milliseconds deadline,
                        const std::function<void()>& meanwhile, pid_t thread = 0);
 // The first thread of the program with that name (0: none).
 pid_t thread_named(pid_t program, std::string_view name);
+// As wait_untimed_wait, for the window program's story on its thread of its own (past the
+// title's jingle, say).
+bool wait_story_thread_untimed_wait(pid_t program, std::chrono::milliseconds deadline);
 
 bool same_termios(const termios& a, const termios& b);
 

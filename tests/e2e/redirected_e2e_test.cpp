@@ -105,18 +105,25 @@ std::string read_to_end(int fd, bool slow,
     const auto deadline = std::chrono::steady_clock::now() + nothing_more_comes;
     int queued_before = -1;
     auto same_since = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fd, POLLIN, 0};
-        ::poll(&p, 1, 1);
+    // The slow reader holds back until the writer has stalled, by how full the pipe is.
+    const auto held_back = [&](const pollfd& p) {
+        if (!slow || (p.revents & POLLHUP) != 0) return false;
         int queued = 0;
         ::ioctl(fd, FIONREAD, &queued);
         const auto now = std::chrono::steady_clock::now();
         if (queued != queued_before) same_since = now;
         queued_before = queued;
-        const bool stalled =
-            now - same_since >= writer_stalled &&
-            (queued >= small_pipe_bytes / 2 || now - same_since >= writer_stalled_long);
-        if (slow && (p.revents & POLLHUP) == 0 && !stalled) {
+        return now - same_since < writer_stalled ||
+               (queued < small_pipe_bytes / 2 && now - same_since < writer_stalled_long);
+    };
+    for (auto now = std::chrono::steady_clock::now(); now < deadline;
+         now = std::chrono::steady_clock::now()) {
+        pollfd p{fd, POLLIN, 0};
+        // The reader that reads at once sleeps until bytes come; the slow one looks again
+        // every millisecond.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        ::poll(&p, 1, slow ? 1 : static_cast<int>(left.count()));
+        if (held_back(p)) {
             // Held back while bytes wait: the poll answers at once, so look again later.
             std::this_thread::sleep_for(holding_back_step);
             continue;

@@ -18,6 +18,17 @@ namespace {
 
 // Alone in the xterm, and inside a tmux of the xterm's, from which screen inherits TMUX: it is
 // screen that kax draws on all the same.
+// The tmux server (which outlives the xterm it was started in) and screen's sockets go
+// however the test ends.
+struct LeftBehind {
+    std::string tmux_socket;
+    std::string sockets;
+    ~LeftBehind() {
+        std::system(("tmux -L " + tmux_socket + " kill-server 2>/dev/null").c_str());
+        std::filesystem::remove_all(sockets);
+    }
+};
+
 TEST(ScreenEndToEnd, TheGameShowsInTheSixteenColoursAndTheRestInTheTerminals) {
     Xvfb x;
     ASSERT_TRUE(x.running());
@@ -29,6 +40,7 @@ TEST(ScreenEndToEnd, TheGameShowsInTheSixteenColoursAndTheRestInTheTerminals) {
     std::ofstream(settings) << "autodetach off\n";
     const std::vector<std::string> screen = {"screen", "-q", "-c", settings};
     const std::string tmux_socket = "kax-e2e-screen-" + std::to_string(::getpid());
+    const LeftBehind left_behind{tmux_socket, sockets};
     std::vector<std::string> in_tmux = {"tmux", "-L",        tmux_socket,
                                         "-f",   "/dev/null", "new-session"};
     in_tmux.insert(in_tmux.end(), screen.begin(), screen.end());
@@ -54,8 +66,6 @@ TEST(ScreenEndToEnd, TheGameShowsInTheSixteenColoursAndTheRestInTheTerminals) {
         EXPECT_NE(xterm.last()[10].sgr[0], "0") << "the last page keeps its colours";
         EXPECT_TRUE(xterm.last()[11].plain_from(1)) << "the prompt's line in the terminal's own";
     }
-    std::system(("tmux -L " + tmux_socket + " kill-server 2>/dev/null").c_str());
-    std::filesystem::remove_all(sockets);
 }
 
 }  // namespace

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <thread>
 
-#include "audio_thread.hpp"
 #include "e2e/detached_run.hpp"
-#include "e2e/jingle_timing.hpp"
+#include "e2e/pty_harness.hpp"
 #include "e2e/window_pictures.hpp"
 #include "e2e/xvfb_harness.hpp"
+#include "process_threads.hpp"
 
 // Last: Xlib's macros (None, Bool) would clash with names above.
 #include <X11/Xlib.h>
@@ -153,7 +153,7 @@ TEST(WindowOnADesktop, TheDesktopsOwnKeysTurnNoPage) {
     WindowRun run(x, {.environment = silent});
     ASSERT_TRUE(run.find_and_focus()) << run.errors();
     expect_shows(run, pictures.title, "the title");
-    std::this_thread::sleep_for(jingle_foreground);
+    ASSERT_TRUE(wait_story_thread_untimed_wait(run.pid(), window_deadline));
     const std::string game = std::to_string(run.window());
     // Alt held, Tab pressed, Alt let go while the window manager has the keyboard.
     ASSERT_TRUE(alt_tab());
@@ -288,7 +288,7 @@ TEST(WindowOnADesktop, EndingSignalsEndWith128AndTheirNumber) {
     for (const int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN}) {
         WindowRun run(x, {.environment = silent});
         ASSERT_TRUE(run.find_and_focus()) << run.errors();
-        std::this_thread::sleep_for(jingle_foreground);
+        ASSERT_TRUE(wait_story_thread_untimed_wait(run.pid(), window_deadline)) << strsignal(sig);
         ::kill(run.pid(), sig);
         EXPECT_EQ(run.wait_exit(), 128 + sig) << strsignal(sig) << ": " << run.errors();
     }

@@ -6,26 +6,6 @@ namespace {
 
 using namespace pages;
 
-// Key times: the four waits of pages 1-3 end at ticks 100-400, answer 1 is typed at
-// 500, the one-second wait of page 5 runs out at 518, answer 2 at 600, the wait of
-// page 5 ends at 700, answer 3 at 800 and the last wait at 900.
-constexpr uint64_t at(uint64_t ticks) {
-    return system_ticks(ticks);
-}
-
-void end_title_waits(SimPlatform& sim, std::string_view four_keys) {
-    for (std::size_t i = 0; i < four_keys.size(); ++i) {
-        sim.tap_char(at(100 * (i + 1)), static_cast<uint8_t>(four_keys[i]));
-    }
-}
-
-void answer_the_rest(SimPlatform& sim) {
-    sim.type(at(600), "1\r");
-    sim.tap_char(at(700), ' ');
-    sim.type(at(800), "BEER\r");
-    sim.tap_char(at(900), ' ');
-}
-
 const Keystroke left_key{0, Key::left};
 
 TEST(Questions, TheWaitKeysAndTheTypedWordMakeTheFirstAnswer) {

@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 
-#include "platform/pc_bell.hpp"
 #include "platform/square_wave.hpp"
 
 namespace kax {
@@ -27,9 +26,6 @@ EM_JS(void, page_wake, (), { Module.kaxPage.wake(); });
 int64_t page_now() {
     return static_cast<int64_t>(emscripten_get_now() * 1000.0);
 }
-
-using Samples = std::chrono::duration<int64_t, std::ratio<1, audio_sample_rate>>;
-constexpr auto bell_samples = static_cast<uint64_t>(Samples(bell_length).count());
 
 // Samples of a tone from `first` on, as the page's audio takes them: floats, a 16-bit sample s
 // as s / 32768 (as the audio device's library makes them for a float output).

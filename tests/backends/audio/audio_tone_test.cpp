@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "audio_thread.hpp"
 #include "backends/audio/audio_tone.hpp"
 #include "backends/sim/sim_platform.hpp"
 #include "core/waits.hpp"
 #include "frame/frame.hpp"
 #include "hosts/host.hpp"
 #include "platform/posix/event_waiter.hpp"
+#include "process_threads.hpp"
 #include "sound/sound.hpp"
 #include "sound/tune_player.hpp"
 

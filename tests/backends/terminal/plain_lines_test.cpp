@@ -133,16 +133,16 @@ TEST(PlainLines, TheShellsPromptStartsOnALineOfItsOwn) {
 // rows a redirected standard output gets for the same keys.
 TEST(PlainLines, AWholeGameOnATeletypeReadsAsItsTranscript) {
     const auto play = [](SimPlatform& sim) {
-        for (uint64_t page = 1; page <= 4; ++page) sim.tap_char(system_ticks(100 * page), ' ');
-        sim.type(system_ticks(500), "KILX\x08L");
-        sim.tap(system_ticks(500), Key::home, Keystroke{0, Key::home});
-        sim.type(system_ticks(500), "\x1b");  // Esc: the line again from nothing
-        sim.type(system_ticks(500), "KILL\r");
-        sim.type(system_ticks(600), "1\r");
-        sim.tap_char(system_ticks(700), 'x');
-        sim.type(system_ticks(800), "BE,ER\r");  // a comma: Redo from start
-        sim.type(system_ticks(801), "BEER\r");
-        sim.tap_char(system_ticks(900), ' ');
+        end_title_waits(sim, "    ");
+        sim.type(at(500), "KILX\x08L");
+        sim.tap(at(500), Key::home, Keystroke{0, Key::home});
+        sim.type(at(500), "\x1b");  // Esc: the line again from nothing
+        sim.type(at(500), "KILL\r");
+        sim.type(at(600), "1\r");
+        sim.tap_char(at(700), 'x');
+        sim.type(at(800), "BE,ER\r");  // a comma: Redo from start
+        sim.type(at(801), "BEER\r");
+        sim.tap_char(at(900), ' ');
     };
     SimPlatform console;
     SimPlatform redirected;

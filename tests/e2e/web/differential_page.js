@@ -15,7 +15,6 @@ const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
 // Twice the picture across, so that each of its pixels has pixels of its own to be read from.
 const width = 1440, height = 1080;
-const jingleForeground = 1200;  // ms: the title's jingle holds the story this long at most
 const stillFor = 100;  // ms the program must go on waiting before it counts as waiting
 const captureGap = 80;  // ms: three captures, one of them in the cursor's shown phase
 const captures = 3;
@@ -92,9 +91,10 @@ async function play(browser, address, name, scratch) {
     await until('the start screen', () => page.evaluate(() => kax.state === 'start'));
     const keys = new Keys(await page.createCDPSession());
     await keys.line({ verb: 'press', code: 'Enter', key: 'Enter' });  // the start screen's key
-    await new Promise((r) => setTimeout(r, jingleForeground));
+    // The jingle's ticks keep a timer due: the first wait for a key is the one after it. As on
+    // the sim, the first step waits for it even where it is to come at once.
     for (let i = 0; i < steps.length; i++) {
-      if (!steps[i].atOnce) {
+      if (!steps[i].atOnce || i === 0) {
         await waitsForKey(page);
         const d = await difference(page, name, i + 1, scratch);
         if (d) return `${name} on the page, the screen before step ${i + 1}:\n${d}`;

@@ -5,8 +5,9 @@
 // key_script_reference scripts
 //     one line a script the page can play: its name
 // key_script_reference keys NAME
-//     "step" (or "step at-once") a step, then "key down|up CODE KEY SHIFT CTRL ALT" a key event
-//     (KEY "\s" is a space); last "end ended STATUS" or "end waiting"
+//     "step" (or "step at-once") a step, then "key down|up CODE KEY" a key event (KEY "\s" is
+//     a space; the page makes the modifiers from the keys held); last "end ended STATUS" or
+//     "end waiting"
 // key_script_reference compare NAME STEP WIDTH HEIGHT CAPTURE...
 //     STEP counts from 1, or "end"; each capture is the canvas's RGBA pixels, gzipped. Prints
 //     the difference and exits with 1 when the screen is not the sim's.
@@ -36,15 +37,13 @@ int list_scripts() {
 }
 
 int list_keys(const KeyScript& script) {
-    const auto flag = [](bool b) { return b ? " 1" : " 0"; };
     for (const ScriptStep& step : script.steps) {
         std::cout << "step" << (step.at_once ? " at-once" : "") << "\n";
         for (const Stroke& s : strokes_of(step.keys)) {
             for (const PcKeyAction& a : actions_of(s)) {
                 const BrowserKey k = browser_key(a);
                 std::cout << "key " << (k.down ? "down " : "up ") << k.code << " "
-                          << (k.key == " " ? "\\s" : k.key) << flag(k.shift) << flag(k.ctrl)
-                          << flag(k.alt) << "\n";
+                          << (k.key == " " ? "\\s" : k.key) << "\n";
             }
         }
     }

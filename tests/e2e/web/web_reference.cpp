@@ -20,7 +20,7 @@
 #include "backends/web/picture_code.hpp"
 #include "backends/window/font_file.hpp"
 #include "frame/frame.hpp"
-#include "platform/pc_bell.hpp"
+#include "platform/bell_tone.hpp"
 #include "platform/square_wave.hpp"
 
 namespace {
@@ -173,9 +173,8 @@ int main(int argc, char** argv) {
         }
         list << "end - " << picture_code(sim.screen()) << "\n";
         std::ofstream bell(folder + "/bell.raw", std::ios::binary);
-        const auto length = std::chrono::duration_cast<std::chrono::microseconds>(bell_length);
-        for (int64_t n = 0; n < audio_sample_rate * length.count() / 1'000'000; ++n) {
-            const int16_t s = tone_sample(bell_hz, static_cast<uint64_t>(n));
+        for (uint64_t n = 0; n < bell_samples; ++n) {
+            const int16_t s = tone_sample(bell_hz, n);
             bell.put(static_cast<char>(s & 0xFF)).put(static_cast<char>((s >> 8) & 0xFF));
         }
         std::ofstream(folder + "/status.txt") << status << "\n";
