@@ -8,12 +8,19 @@ PRESET_FLAGS ?=
 # Debian packages: what the game needs, what the window adds, what the tests add, and what
 # the benchmarks and the fuzzers add.
 GAME_PACKAGES := g++ cmake make pkg-config libsdl2-dev
-WINDOW_PACKAGES := zlib1g-dev console-data
+# On Wayland the window draws through GL (Mesa, in software where there is no GPU) and takes
+# its decorations from libdecor where the compositor asks the client for them.
+WINDOW_PACKAGES := zlib1g-dev console-data libwayland-dev libgl1-mesa-dri libegl1 \
+  libdecor-0-plugin-1-cairo
 # The window's tests run it under Xvfb: xdotool's keys, a Swedish layout, screenshots by Xlib,
 # the pointer by XFixes, a desktop's window manager (Openbox);
 # the end-to-end test in a real kitty runs it there too (software GL, a monospace font).
 XVFB_PACKAGES := xvfb xdotool x11-xkb-utils x11-xserver-utils libx11-dev libxfixes-dev openbox
 KITTY_PACKAGES := kitty libgl1 fonts-dejavu-core
+# The window on Wayland: sway's and weston's headless back ends, grim's pictures, keys from a
+# virtual keyboard with an XKB layout; the bus launcher an X display without a session bus
+# would start.
+WAYLAND_PACKAGES := sway weston grim libxkbcommon-dev util-linux dbus-x11
 # The real terminals the game is played in end to end, under Xvfb as kitty is.
 TERMINAL_PACKAGES := xterm stterm rxvt-unicode mlterm screen eterm xfonts-base
 # A locale made by the tests with localedef from Debian's locale sources.
@@ -23,7 +30,7 @@ EDITOR_PACKAGES := emacs-nox
 # The page's tests run on Node.js, which the build that names the page looks for.
 NODE_PACKAGES := nodejs
 TEST_PACKAGES := libgtest-dev libgmock-dev libvterm-dev tmux $(WINDOW_PACKAGES) $(XVFB_PACKAGES) \
-  $(KITTY_PACKAGES) $(TERMINAL_PACKAGES) $(LOCALE_PACKAGES) $(EDITOR_PACKAGES) $(NODE_PACKAGES)
+  $(KITTY_PACKAGES) $(WAYLAND_PACKAGES) $(TERMINAL_PACKAGES) $(LOCALE_PACKAGES) $(EDITOR_PACKAGES) $(NODE_PACKAGES)
 BENCH_PACKAGES := libbenchmark-dev python3 libncurses-dev libxdamage1 $(WINDOW_PACKAGES) $(XVFB_PACKAGES)
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # The page: Debian's emscripten (which works offline) and the console font it copies; its

@@ -1,8 +1,11 @@
 #include "hosts/window_host.hpp"
 
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "backends/window/font_file.hpp"
 #include "backends/window/sdl_video.hpp"
@@ -15,10 +18,25 @@ namespace kax {
 
 namespace {
 
+// A display that accepts the connection and never answers (a frozen X server, a stuck
+// forwarded display) cannot hold the start for longer.
+constexpr auto window_start_limit = std::chrono::seconds(10);
+
 int play_with_font(const VgaFont& font, const std::function<int(Platform&)>& story) {
     WindowSignals signals;  // before any other thread starts
+    try {
+        signals.guard_start_up(window_start_limit, [] {
+            report_line("cannot open a window: the display does not answer (" +
+                        std::to_string(window_start_limit.count()) + " seconds)");
+            std::_Exit(exit_status_failure);
+        });
+    } catch (const std::system_error&) {
+        report_line("Out of memory");  // as for every thread the machine refuses
+        return exit_status_failure;
+    }
     std::string error;
     const std::unique_ptr<SdlVideo> video = SdlVideo::open(error);
+    signals.end_start_up();
     if (!video) {
         report_line(error);
         return exit_status_failure;

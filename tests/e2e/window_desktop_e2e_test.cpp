@@ -294,12 +294,12 @@ TEST(WindowOnADesktop, EndingSignalsEndWith128AndTheirNumber) {
     }
 }
 
-// A thread refused (the story's, the sound's, the signals'...): the report, on standard error
-// as the window closes, and status 1; never an abort.
+// A thread refused (the start-up's guard, the story's, the sound's, the signals'...): the
+// report, on standard error as the window closes, and status 1; never an abort.
 TEST(WindowOnADesktop, ARefusedThreadIsOutOfMemory) {
     Xvfb x;
     ASSERT_TRUE(x.running());
-    for (int refused = 1; refused <= 3; ++refused) {
+    for (int refused = 1; refused <= 4; ++refused) {
         WindowRun run(x, {.environment = {"SDL_AUDIODRIVER=dummy",
                                           "KAX_REFUSE_THREAD=" + std::to_string(refused)},
                           .preload = KAX_REFUSALS_LIBRARY});

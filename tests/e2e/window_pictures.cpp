@@ -75,22 +75,22 @@ StoryPictures story_pictures() {
     return {before(1), before(2), before(3), before(4), before(5), before(6), before(7)};
 }
 
+bool image_shows(const Image& image, const ScreenPicture& picture, std::string& why) {
+    std::vector<uint32_t> raster(raster_pixels);
+    for (const bool characters : {true, false}) {
+        for (const bool cursor : {true, false}) {
+            rasterise(picture, console_font(), {characters, cursor}, raster);
+            why = difference(image, window_model(raster, picture.border, image.width, image.height));
+            if (why.empty()) return true;
+        }
+    }
+    return false;
+}
+
 bool shows(const WindowRun& run, const ScreenPicture& picture, std::chrono::milliseconds within,
            std::string& why) {
-    std::vector<uint32_t> raster(raster_pixels);
     return run.wait_for_image(
-        [&](const Image& image) {
-            for (const bool characters : {true, false}) {
-                for (const bool cursor : {true, false}) {
-                    rasterise(picture, console_font(), {characters, cursor}, raster);
-                    why = difference(
-                        image, window_model(raster, picture.border, image.width, image.height));
-                    if (why.empty()) return true;
-                }
-            }
-            return false;
-        },
-        within);
+        [&](const Image& image) { return image_shows(image, picture, why); }, within);
 }
 
 void expect_shows(const WindowRun& run, const ScreenPicture& picture, const char* what) {

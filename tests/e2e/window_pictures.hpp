@@ -19,6 +19,9 @@ struct StoryPictures {
 };
 StoryPictures story_pictures();
 
+// Whether a window's pixels show the picture, in any of its blink phases; why not otherwise.
+bool image_shows(const Image& image, const ScreenPicture& picture, std::string& why);
+
 // Waits until the window shows the picture, in any of its blink phases; why not otherwise.
 bool shows(const WindowRun& run, const ScreenPicture& picture, std::chrono::milliseconds within,
            std::string& why);

@@ -5,10 +5,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
 
+#include "backends/window/session_bus.hpp"
+#include "backends/window/wayland_display.hpp"
 #include "backends/window/window_icon.hpp"
 #include "backends/window/x11_desktop.hpp"
 
@@ -43,6 +47,9 @@ bool wayland_reachable() {
            (display != nullptr && display[0] == '/');
 }
 
+// How long a compositor may take to tell what it has before the window passes it over.
+constexpr auto wayland_look_limit = std::chrono::seconds(2);
+
 // A window's connection and its helpers take a few descriptors beside the program's own.
 constexpr int descriptors_a_window_takes = 4;
 
@@ -68,28 +75,90 @@ std::string no_window(const std::string& why) {
     return "cannot open a window: " + why;
 }
 
+// What the compositor was found to be, looked at once, when Wayland is a choice.
+class WaylandChoice {
+  public:
+    // Whether SDL can start on the compositor without being crashed by it; why not in
+    // `refusal` when it was reached and cannot.
+    bool usable() {
+        look();
+        return look_.reach == WaylandReach::answered && look_.missing.empty();
+    }
+    // Whether X's pictures would be enlarged there by the compositor.
+    bool scales_up() {
+        look();
+        return look_.reach == WaylandReach::answered && look_.largest_scale > 1;
+    }
+    const std::string& refusal() const { return refusal_; }
+
+  private:
+    void look() {
+        if (looked_) return;
+        looked_ = true;
+        look_ = look_at_wayland(wayland_look_limit);
+        // A compositor that is not there says nothing: X may be.
+        if (look_.reach == WaylandReach::silent) refusal_ = "the Wayland compositor does not answer";
+        if (!look_.missing.empty()) refusal_ = look_.missing;
+    }
+
+    bool looked_ = false;
+    WaylandLook look_;
+    std::string refusal_;
+};
+
+// Over the environment's SDL_VIDEODRIVER, which SDL would take even when it is empty, and
+// then start on every driver in its own order, Wayland's too.
+bool start_driver(const std::string& driver) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, nullptr, SDL_HINT_OVERRIDE);
+    return started;
+}
+
+// SDL's drivers in the order to try them. Where both X and Wayland are there, X first: the
+// window's pixels go to the X server as they are, with no GL, for the least memory and time;
+// but Wayland first where the compositor scales its outputs, since it would enlarge X's
+// picture and blur it.
+std::vector<std::string> drivers_to_try(WaylandChoice& wayland) {
+    std::vector<std::string> drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) drivers.emplace_back(SDL_GetVideoDriver(i));
+    const auto x = std::find(drivers.begin(), drivers.end(), "x11");
+    const auto w = std::find(drivers.begin(), drivers.end(), "wayland");
+    if (x < w && w != drivers.end() && set("DISPLAY") && wayland_reachable() &&
+        wayland.scales_up()) {
+        std::rotate(x, w, w + 1);
+    }
+    return drivers;
+}
+
 // SDL's video subsystem on the first of its drivers that can show a window; the reason
 // when none can.
 bool start_video(std::string& error) {
     pass_over_wakeups_to_gone_windows();
-    if (set("SDL_VIDEODRIVER")) {
+    WaylandChoice wayland;
+    if (const char* named = std::getenv("SDL_VIDEODRIVER"); named != nullptr && *named != '\0') {
+        if (std::string_view(named) == "wayland" && !wayland.usable()) {
+            error = no_window(wayland.refusal().empty() ? "no Wayland compositor to be reached"
+                                                        : wayland.refusal());
+            return false;
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
         error = no_window(SDL_GetError());
         return false;
     }
-    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-        const std::string driver = SDL_GetVideoDriver(i);
-        if (shows_nothing(driver) || (driver == "wayland" && !wayland_reachable())) continue;
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
-        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
-        if (started) return true;
+    for (const std::string& driver : drivers_to_try(wayland)) {
+        if (shows_nothing(driver)) continue;
+        if (driver == "wayland" && !(wayland_reachable() && wayland.usable())) continue;
+        if (start_driver(driver)) return true;
     }
-    // A display that is there but cannot be reached says why (a limit on open files).
+    // A display that is there but cannot be reached says why (a limit on open files, a
+    // compositor that lacks what a window needs).
     if (const std::optional<std::string> refusal = x_display_refusal()) {
         error = no_window(*refusal);
     } else if (const std::optional<std::string> few = too_few_descriptors()) {
         error = no_window(*few);
+    } else if (!wayland.refusal().empty()) {
+        error = no_window(wayland.refusal());
     } else {
         error = no_window("no display to show it on (DISPLAY, WAYLAND_DISPLAY)");
     }
@@ -125,6 +194,13 @@ void free_surface(SDL_Surface* s) {
     SDL_FreeSurface(s);
 }
 
+// Whether SDL's video runs on X, where the window asks the X server itself for what SDL
+// does not tell.
+bool on_x() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::string_view(driver) == "x11";
+}
+
 SDL_Rect sdl_rect(PixelRect r) {
     return {r.x, r.y, r.width, r.height};
 }
@@ -145,11 +221,14 @@ std::unique_ptr<SdlVideo> SdlVideo::open(std::string& error) {
     // The window handles SIGINT itself, and a text adventure leaves the screen saver be.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // The window's pixels go to the window system as they are, not through a renderer.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    start_no_session_bus();
     std::unique_ptr<SdlVideo> v(new SdlVideo);
     if (!start_video(error)) return nullptr;
     v->video_on_ = true;
+    // On X the window's pixels go to the server as they are, not through a renderer. SDL's
+    // Wayland has no such way: there they go through a renderer's texture (GL, in software
+    // where there is no GPU).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, on_x() ? "0" : "1");
     if (!v->make_window(error)) return nullptr;
     SDL_StartTextInput();
     // The window system's own events too: a grab of the keyboard is told only there.
@@ -251,7 +330,7 @@ void SdlVideo::draw_whole(std::span<const uint32_t> raster, SDL_Surface* target)
 }
 
 void SdlVideo::toggle_full_screen() {
-    if (window_manager_runs(window_)) {
+    if (!on_x() || window_manager_runs(window_)) {
         const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         return;

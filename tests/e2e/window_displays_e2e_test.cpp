@@ -1,0 +1,226 @@
+// kax-window on the displays a player's desktop may give it: a Wayland compositor (sway,
+// and weston's headless back end, which offers no seat), both X and Wayland at once, a
+// display that accepts the connection and never answers, and a bare X server with no
+// session bus.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "e2e/wayland_harness.hpp"
+#include "e2e/window_pictures.hpp"
+#include "e2e/xvfb_harness.hpp"
+
+namespace kax::test {
+namespace {
+
+// Keys by evdev code on the Swedish layout.
+constexpr char letter_k[] = "37";
+constexpr char shift_alone[] = "+42 -42";
+constexpr char capital_o_diaeresis[] = "+42 39 -42";  // the key right of L
+
+// The window's own start-up limit, and what its end may take beyond it.
+constexpr auto start_limit = std::chrono::seconds(10);
+constexpr auto beyond_the_limit = std::chrono::seconds(3);
+
+std::size_t lines(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::vector<std::string> with(std::vector<std::string> environment,
+                              const std::vector<std::string>& more) {
+    environment.insert(environment.end(), more.begin(), more.end());
+    return environment;
+}
+
+bool sway_shows(const Compositor& sway, const ScreenPicture& picture,
+                std::chrono::milliseconds within, std::string& why) {
+    why = "no window";
+    return wait_until(
+        [&] {
+            const std::optional<Image> image = sway.window_image("kax-window");
+            return image && image_shows(*image, picture, why);
+        },
+        within);
+}
+
+TEST(WindowOnWayland, SwayShowsThePagesTakesSwedishKeysAndCloses) {
+    const StoryPictures pictures = story_pictures();
+    Compositor sway;
+    ASSERT_TRUE(sway.running());
+    ProgramRun run({KAX_WINDOW_BINARY}, with(sway.environment(), {"SDL_AUDIODRIVER=dummy"}));
+    std::string why;
+    EXPECT_TRUE(sway_shows(sway, pictures.title, window_deadline, why)) << why << run.errors();
+    // The jingle's first note holds the story for under half a second: Shift again until
+    // the page turns (it queues nothing, as a character would).
+    bool turned = false;
+    for (int attempt = 0; attempt < shift_attempts && !turned; ++attempt) {
+        ASSERT_TRUE(sway.keys(shift_alone));
+        turned = sway_shows(sway, pictures.briefing, std::chrono::seconds(1), why);
+    }
+    EXPECT_TRUE(turned) << "the briefing after Shift: " << why;
+    ASSERT_TRUE(sway.keys(letter_k));
+    EXPECT_TRUE(sway_shows(sway, pictures.weapons, window_deadline, why)) << "k: " << why;
+    ASSERT_TRUE(sway.keys(shift_alone));
+    EXPECT_TRUE(sway_shows(sway, pictures.problems, window_deadline, why)) << "Shift: " << why;
+    ASSERT_TRUE(sway.keys(shift_alone));
+    EXPECT_TRUE(sway_shows(sway, pictures.answer_line, window_deadline, why)) << why;
+    ASSERT_TRUE(sway.keys(capital_o_diaeresis));
+    EXPECT_TRUE(sway_shows(sway, pictures.typed, window_deadline, why)) << "Ö: " << why;
+    ASSERT_TRUE(sway.close_focused());
+    EXPECT_EQ(run.wait_exit(window_deadline), 0) << run.errors();
+}
+
+// Weston's headless back end offers no seat, and SDL's Wayland start crashes without one:
+// the window says so in one line instead, whether Wayland was asked for or found.
+TEST(WindowOnWayland, ACompositorWithoutASeatIsOneLineAndStatusOne) {
+    Compositor weston({.kind = CompositorKind::weston});
+    ASSERT_TRUE(weston.running());
+    for (const char* driver : {"SDL_VIDEODRIVER=", "SDL_VIDEODRIVER=wayland"}) {
+        ProgramRun run({KAX_WINDOW_BINARY}, with(weston.environment(), {driver}));
+        EXPECT_EQ(run.wait_exit(window_deadline), 1) << driver << ": " << run.errors();
+        const std::string errors = run.errors();
+        EXPECT_TRUE(errors.starts_with("kax-window: cannot open a window: ")) << errors;
+        EXPECT_NE(errors.find("wl_seat"), std::string::npos) << errors;
+        EXPECT_EQ(lines(errors), 1u) << errors;
+    }
+}
+
+// With both X and Wayland there: X, unless the compositor scales its output, where X's
+// picture would be enlarged and blur; there the window is on Wayland, sharp at the scale.
+TEST(WindowOnWayland, WithBothDisplaysXUnlessTheOutputIsScaled) {
+    const StoryPictures pictures = story_pictures();
+    Xvfb x;
+    ASSERT_TRUE(x.running());
+    for (const int scale : {1, 2}) {
+        Compositor sway({.scale = scale});
+        ASSERT_TRUE(sway.running());
+        WindowRun run(x, {.environment = with(sway.environment(), {"SDL_AUDIODRIVER=dummy"})});
+        std::string why;
+        if (scale == 1) {
+            ASSERT_TRUE(run.find_and_focus()) << "on X: " << run.errors();
+            expect_shows(run, pictures.title, "the title on X");
+            run.press_close_button();
+        } else {
+            EXPECT_TRUE(sway_shows(sway, pictures.title, window_deadline, why))
+                << "on Wayland at scale 2: " << why;
+            ASSERT_TRUE(sway.close_focused());
+        }
+        EXPECT_EQ(run.wait_exit(), 0) << scale << ": " << run.errors();
+    }
+}
+
+// An X display that accepts the connection and never answers, on an abstract socket as a
+// display number's: it counts the connections it has taken.
+class SilentDisplay {
+  public:
+    SilentDisplay() {
+        for (number_ = 90; number_ < 190; ++number_) {
+            fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string name = "/tmp/.X11-unix/X" + std::to_string(number_);
+            std::memcpy(address.sun_path + 1, name.data(), name.size());
+            const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+                !std::filesystem::exists(name) && ::listen(fd_, 8) == 0) {
+                break;
+            }
+            ::close(fd_);
+            fd_ = -1;
+        }
+        thread_ = std::thread([this] {
+            for (int c; (c = ::accept(fd_, nullptr, nullptr)) >= 0;) {
+                taken_.push_back(c);
+                ++connections_;
+            }
+        });
+    }
+    ~SilentDisplay() {
+        ::shutdown(fd_, SHUT_RDWR);
+        thread_.join();
+        ::close(fd_);
+        for (const int c : taken_) ::close(c);
+    }
+    std::string display() const { return ":" + std::to_string(number_); }
+    int connections() const { return connections_.load(); }
+
+  private:
+    int number_ = 0;
+    int fd_ = -1;
+    std::vector<int> taken_;
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
+
+TEST(WindowStartUp, ADisplayThatNeverAnswersEndsInOneLineOrByASignal) {
+    SilentDisplay silent;
+    const std::vector<std::string> environment = {"DISPLAY=" + silent.display(),
+                                                  "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy"};
+    // Ending signals during the start end it at once, with their status.
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        const int before = silent.connections();
+        ProgramRun run({KAX_WINDOW_BINARY}, environment);
+        ASSERT_TRUE(wait_until([&] { return silent.connections() > before; }, window_deadline));
+        ::kill(run.pid(), sig);
+        EXPECT_EQ(run.wait_exit(std::chrono::seconds(2)), 128 + sig) << strsignal(sig);
+        EXPECT_EQ(run.errors(), "") << strsignal(sig);
+    }
+    // Alone: one line at the limit.
+    ProgramRun run({KAX_WINDOW_BINARY}, environment);
+    EXPECT_EQ(run.wait_exit(start_limit + beyond_the_limit), 1);
+    const std::string errors = run.errors();
+    EXPECT_TRUE(errors.starts_with("kax-window: cannot open a window: the display does not answer"))
+        << errors;
+    EXPECT_EQ(lines(errors), 1u) << errors;
+}
+
+// The live processes of a name.
+std::set<int> live_processes(const std::set<std::string>& names) {
+    std::set<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (!std::all_of(pid.begin(), pid.end(), ::isdigit)) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 2 >= line.size()) {
+            continue;
+        }
+        const std::string comm = line.substr(open + 1, close - open - 1);
+        if (names.contains(comm) && line[close + 2] != 'Z') found.insert(std::stoi(pid));
+    }
+    return found;
+}
+
+// On an X display with no session bus, the bus library would start one for the display
+// (dbus-launch and a bus daemon), and they would outlive the game.
+TEST(WindowStartUp, NoProcessOutlivesTheWindow) {
+    const std::set<std::string> bus = {"dbus-launch", "dbus-daemon"};
+    Xvfb x;
+    ASSERT_TRUE(x.running());
+    const std::set<int> before = live_processes(bus);
+    {
+        WindowRun run(x, {.environment = {"SDL_AUDIODRIVER=dummy", "DBUS_SESSION_BUS_ADDRESS=",
+                                          "XDG_RUNTIME_DIR="}});
+        ASSERT_TRUE(run.find_and_focus()) << run.errors();
+        run.press_close_button();
+        EXPECT_EQ(run.wait_exit(), 0) << run.errors();
+    }
+    std::set<int> after = live_processes(bus);
+    for (const int pid : before) after.erase(pid);
+    EXPECT_TRUE(after.empty()) << after.size() << " bus processes left, the first " << *after.begin();
+}
+
+}  // namespace
+}  // namespace kax::test
