@@ -7,14 +7,15 @@ namespace kax {
 namespace {
 
 void drop_waiting(ShortcutHold& hold) {
-    if (hold.waiting.empty()) return;
-    hold.dropped.push_back(hold.waiting.front().key);
-    hold.waiting.clear();
+    if (!hold.waiting) return;
+    hold.dropped.push_back(hold.waiting->key);
+    hold.waiting.reset();
 }
 
 void deliver_waiting(ShortcutHold& hold, std::vector<PcKeyAction>& out) {
-    for (PcKeyAction& a : hold.waiting) out.push_back(std::move(a));
-    hold.waiting.clear();
+    if (!hold.waiting) return;
+    out.push_back(std::move(*hold.waiting));
+    hold.waiting.reset();
 }
 
 // A dropped key's repeats and release go the way of its press; a new press starts afresh.
@@ -50,15 +51,11 @@ void hold_key_action(ShortcutHold& hold, const PcKeyAction& action, std::vector<
         return;
     }
     if (dropped(hold, action)) return;
-    const bool repeat_of_waiting = !hold.waiting.empty() && action.motion == KeyMotion::repeat &&
-                                   action.key == hold.waiting.front().key;
-    if (repeat_of_waiting) {
-        hold.waiting.push_back(action);
-        return;
-    }
+    // Whatever comes next settles the held press, its own first repeat included: a modifier
+    // held until it repeats is on its way to no shortcut, and so its press and that repeat go.
     deliver_waiting(hold, out);
     if (is_held_modifier(action.key) && action.motion == KeyMotion::press) {
-        hold.waiting.push_back(action);
+        hold.waiting = action;
         return;
     }
     out.push_back(action);

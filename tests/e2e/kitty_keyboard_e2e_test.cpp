@@ -51,6 +51,26 @@ TEST(KittyKeyboardEndToEnd, CtrlCIsABreakAndModifiersAloneEndAWait) {
     EXPECT_TRUE(same_termios(run.termios_now(), run.termios_at_start()));
 }
 
+// Shift held until the keyboard repeats it, as a terminal reports each repeat: the press goes
+// at the first repeat and turns the title's page, and each repeat after it turns the next, as
+// a held letter's would; at the answer line the repeats type nothing.
+TEST(KittyKeyboardEndToEnd, AShiftHeldUntilItRepeatsTurnsPageAfterPage) {
+    PtyRun run(KAX_BINARY, kitty_terminal);
+    const std::string repeat = kitty_event(kitty_shift_code, 1 + kitty_shift_bit, kitty_repeat);
+    press_at_title(run, kitty_event(kitty_shift_code, 1 + kitty_shift_bit, kitty_press) + repeat);
+    expect_page(run, 1, pages::briefing);
+    press_in_wait(run, repeat);
+    expect_row(run, 12, rows::weapon_question);
+    press_in_wait(run, repeat);
+    expect_row(run, 6, rows::problem_question);
+    press_in_wait(run, repeat);
+    expect_page(run, 1, pages::question_1);
+    run.send(repeat + repeat + kitty_event(kitty_shift_code, 1, kitty_release) + kitty_keys("k"));
+    expect_row(run, 10, "? k");
+    run.signal(SIGTERM);
+    EXPECT_EQ(exit_code(run), 128 + SIGTERM);
+}
+
 // The alternate keys are asked for, but a terminal without them still speaks the protocol.
 TEST(KittyKeyboardEndToEnd, ATerminalWithoutAlternateKeysIsServedAllTheSame) {
     PtyOptions options = kitty_terminal;

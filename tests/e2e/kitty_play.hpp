@@ -34,6 +34,7 @@ inline std::string kitty_event(int code, int modifiers, int event, int text = 0)
 }
 
 inline constexpr int kitty_press = 1;
+inline constexpr int kitty_repeat = 2;
 inline constexpr int kitty_release = 3;
 inline constexpr int kitty_shift_code = 57441;
 inline constexpr int kitty_ctrl_code = 57442;

@@ -82,6 +82,29 @@ TEST(WindowEndToEnd, RedirectedOutputAndSigintAsTheBreak) {
     ::unlink(output.c_str());
 }
 
+// Shift held until the keyboard repeats it: its press goes at the first repeat, and each
+// repeat after it turns the next page, as a held letter's would, to the first answer line
+// with no release; the repeats type nothing there.
+TEST(WindowEndToEnd, AShiftHeldUntilItRepeatsTurnsPageAfterPage) {
+    Xvfb x({.shift_repeats = true});
+    ASSERT_TRUE(x.running());
+    const std::string output = temp_path("window_out");
+    WindowRun run(x, {.environment = {"SDL_AUDIODRIVER=dummy"}, .output_file = output});
+    ASSERT_TRUE(run.find_and_focus()) << run.errors();
+    const auto written = [&] { return read_file(output); };
+    ASSERT_TRUE(run.xdotool({"keydown", "Shift_L"}));
+    EXPECT_TRUE(wait_until([&] { return written().ends_with("? "); }, window_deadline))
+        << written();
+    ASSERT_TRUE(run.xdotool({"keyup", "Shift_L"}));
+    ASSERT_TRUE(run.xdotool({"key", "k", "Return"}));
+    EXPECT_TRUE(
+        wait_until([&] { return written().find("? k\r\n") != std::string::npos; }, window_deadline))
+        << written();
+    run.press_close_button();
+    EXPECT_EQ(run.wait_exit(), 0) << run.errors();
+    ::unlink(output.c_str());
+}
+
 // The console bell in the window: after the jingle, one PC speaker beep of 1,193,180 / 1491
 // Hz for a quarter second on the tone device; a bell asked for while it sounds adds none.
 TEST(WindowEndToEnd, TheBellIsOneBeepOnTheToneDevice) {

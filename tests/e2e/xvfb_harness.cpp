@@ -1,5 +1,6 @@
 #include "e2e/xvfb_harness.hpp"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 #include "e2e/detached_run.hpp"
@@ -109,6 +111,43 @@ void end_child(pid_t pid) {
     ::waitpid(pid, nullptr, 0);
 }
 
+// The left Shift's key (<LFSH>, keycode 50) and how it repeats: soon, and at a keyboard's rate.
+constexpr int left_shift_keycode = 50;
+constexpr unsigned repeat_delay_ms = 250;
+constexpr unsigned repeat_interval_ms = 40;
+
+// The server's keymap with <LFSH> typing Shift_L and doing nothing in X; then the server's
+// auto-repeat on for that key alone.
+bool let_left_shift_repeat(::Display* d, const std::string& display) {
+    std::string keymap;
+    if (run_to_end({"xkbcomp", "-w", "0", "-xkb", display, "-o", "-"}, display, &keymap) != 0) {
+        return false;
+    }
+    const std::regex left_shift(R"(key <LFSH> \{[^}]*\};)");
+    if (!std::regex_search(keymap, left_shift)) return false;
+    keymap = std::regex_replace(
+        keymap, left_shift,
+        "key <LFSH> { symbols[Group1]= [ Shift_L ], actions[Group1]= [ NoAction() ] };");
+    const std::string path = temp_path("keymap");
+    std::ofstream(path) << keymap;
+    const bool loaded = run_to_end({"xkbcomp", "-w", "0", path, display}, display) == 0;
+    ::unlink(path.c_str());
+    if (!loaded) return false;
+    int first = 0, last = 0;
+    XDisplayKeycodes(d, &first, &last);
+    XKeyboardControl control{};
+    for (int key = first; key <= last; ++key) {
+        control.key = key;
+        control.auto_repeat_mode = key == left_shift_keycode ? AutoRepeatModeOn : AutoRepeatModeOff;
+        XChangeKeyboardControl(d, KBKey | KBAutoRepeatMode, &control);
+    }
+    control.auto_repeat_mode = AutoRepeatModeOn;
+    XChangeKeyboardControl(d, KBAutoRepeatMode, &control);
+    XkbSetAutoRepeatRate(d, XkbUseCoreKbd, repeat_delay_ms, repeat_interval_ms);
+    XSync(d, False);
+    return true;
+}
+
 uint32_t channel(unsigned long pixel, unsigned long mask) {
     if (mask == 0) return 0;
     int shift = 0;
@@ -147,6 +186,11 @@ Xvfb::Xvfb(const XvfbSetup& setup) {
     if (x_ == nullptr) return;
     run_client({"setxkbmap", "-display", display_, "se"});
     run_client({"xset", "-display", display_, "r", "off"});
+    if (setup.shift_repeats && !let_left_shift_repeat(x_, display_)) {
+        XCloseDisplay(x_);
+        x_ = nullptr;
+        return;
+    }
     if (!setup.window_manager) return;
     window_manager_ = start_window_manager(display_);
     // Ready once it frames a window; one mapped before it listened is mapped again.

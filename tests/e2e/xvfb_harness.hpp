@@ -42,11 +42,17 @@ struct XvfbSetup {
     // Openbox, started on the display as a desktop has it (its title bars and frames, Alt+Tab,
     // iconify); without it a window takes the focus it is given.
     bool window_manager = false;
+    // The left Shift repeats while held, as on keyboards whose modifier keys repeat; no other
+    // key does. X repeats no key that sets a modifier, whatever xset says (setting it cancels
+    // the key's repeat): here the key keeps its Shift_L but sets nothing in X. A client that
+    // counts Shift from the key's own events (SDL) sees it held, and each repeat.
+    bool shift_repeats = false;
 };
 
 class Xvfb {
   public:
-    // A screen of the size, the Swedish keyboard layout, no auto-repeat.
+    // A screen of the size, the Swedish keyboard layout, no auto-repeat (but for the Shift
+    // that repeats, where asked).
     explicit Xvfb(const XvfbSetup& setup = {});
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;

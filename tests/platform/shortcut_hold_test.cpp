@@ -81,7 +81,7 @@ const Case cases[] = {
     {"a release of another key",           "a+ Shift+ a-",                  "a+ Shift+ a-"},
     {"Caps Lock is no modifier",           "Caps+",                         "Caps+"},
     {"Alt+Tab away: the focus goes",       "Alt+ focus-lost Alt-",          ""},
-    {"Alt+Tab with Alt repeating",         "Alt+ Alt* focus-lost Alt* Alt-", ""},
+    {"Alt+Tab, its repeats dropped too",   "Alt+ focus-lost Alt* Alt* Alt-", ""},
     {"Alt+Enter, the window's toggle",     "Alt+ shortcut Alt-",            ""},
     {"the toggle twice, Alt held",         "Alt+ shortcut shortcut Alt-",   ""},
     {"Alt held past the toggle types",     "Alt+ shortcut a+ a- Alt-",      "a+ a-"},
@@ -90,6 +90,11 @@ const Case cases[] = {
     {"a delivered Ctrl stays delivered",   "Ctrl+ a+ focus-lost a- Ctrl-",  "Ctrl+ a+ a- Ctrl-"},
     {"Super passes by a held Alt",         "Alt+ Super+ Super- Alt-",      "Super+ Super- Alt+ Alt-"},
     {"Shift dropped, Ctrl still held back", "Shift+ focus-lost Ctrl+ Shift- Ctrl-", "Ctrl+ Ctrl-"},
+    // A modifier held until it repeats is no shortcut on its way: every repeat is a press.
+    {"the press goes at the first repeat", "Shift+ Shift*",                 "Shift+ Shift*"},
+    {"each repeat after it goes at once",  "Shift+ Shift* Shift* Shift*",   "Shift+ Shift* Shift* Shift*"},
+    {"the focus goes after a repeat",      "Alt+ Alt* focus-lost Alt* Alt-", "Alt+ Alt* Alt* Alt-"},
+    {"the toggle after a repeat",          "Alt+ Alt* shortcut Alt-",       "Alt+ Alt* Alt-"},
 };
 // clang-format on
 

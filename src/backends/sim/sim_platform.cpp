@@ -35,6 +35,13 @@ void SimPlatform::key_action(uint64_t time, const PcKeyAction& action) {
     for (const KeyOutput& o : outputs) schedule(Scripted{time, o.event, o.stroke, false, true});
 }
 
+void SimPlatform::key_outputs(uint64_t time, std::span<const KeyOutput> outputs) {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        schedule(Scripted{time, outputs[i].event, outputs[i].stroke, false, true,
+                          i + 1 < outputs.size()});
+    }
+}
+
 void SimPlatform::key_down(uint64_t time, Key key, std::optional<Keystroke> stroke) {
     schedule(time, KeyEvent{key, false, false, false}, stroke);
 }
@@ -115,19 +122,13 @@ bool SimPlatform::step(std::optional<uint64_t> limit) {
     now = when;
     switch (source) {
         case Source::script: {
-            Scripted s = script_.front();
-            script_.pop_front();
-            if (s.close) {
-                if (events_) events_->close_request();
-                break;
+            bool more = true;
+            while (more) {
+                const Scripted s = script_.front();
+                script_.pop_front();
+                more = s.with_next && !script_.empty();
+                deliver(s);
             }
-            if (!s.modifiers_given) {
-                s.event.ctrl = ctrl_down_;
-                s.event.alt = alt_down_;
-            }
-            if (s.event.key == Key::ctrl) ctrl_down_ = !s.event.release;
-            if (s.event.key == Key::alt) alt_down_ = !s.event.release;
-            if (events_) events_->key_event(s.event, s.stroke);
             break;
         }
         case Source::music:
@@ -141,6 +142,20 @@ bool SimPlatform::step(std::optional<uint64_t> limit) {
             break;
     }
     return true;
+}
+
+void SimPlatform::deliver(Scripted s) {
+    if (s.close) {
+        if (events_) events_->close_request();
+        return;
+    }
+    if (!s.modifiers_given) {
+        s.event.ctrl = ctrl_down_;
+        s.event.alt = alt_down_;
+    }
+    if (s.event.key == Key::ctrl) ctrl_down_ = !s.event.release;
+    if (s.event.key == Key::alt) alt_down_ = !s.event.release;
+    if (events_) events_->key_event(s.event, s.stroke);
 }
 
 void SimPlatform::block_until(const std::function<bool()>& done) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,6 +54,10 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     // What a physical key's action gives the core by the PC keyboard rules, with the
     // modifiers the action says were held (the Pause key is Ctrl+Num Lock in one event).
     void key_action(uint64_t time, const PcKeyAction& action);
+    // Key events delivered together, one after another before the core is looked at again,
+    // as a back end delivers what one event of its own made (a held modifier's press and the
+    // key that settled it); their Ctrl and Alt as given.
+    void key_outputs(uint64_t time, std::span<const KeyOutput> outputs);
     // The player closes the window.
     void close_window(uint64_t time);
 
@@ -107,6 +112,7 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
         std::optional<Keystroke> stroke;
         bool close = false;            // not a key: the window's close button
         bool modifiers_given = false;  // its Ctrl and Alt as given, not as the sim holds them
+        bool with_next = false;        // the next one is delivered with it
     };
 
     // Display
@@ -159,6 +165,7 @@ class SimPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
                   bool close = false);
     // Runs the earliest event no later than the limit; false when there is none.
     bool step(std::optional<uint64_t> limit);
+    void deliver(Scripted scripted);
 
     Platform platform_;
     CoreEvents* events_ = nullptr;

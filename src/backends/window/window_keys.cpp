@@ -46,7 +46,7 @@ void WindowKeys::take(const SDL_Event& event) {
             // focus went, and so it does for a key let go while a desktop's shortcut held
             // the keyboard (Alt+Tab), a moment before the focus moves: the release of a
             // held modifier counts once the events that came with it are read.
-            if (!shortcut_hold_.waiting.empty()) {
+            if (shortcut_hold_.waiting) {
                 settle_release();
                 release_to_settle_ = sdl_key_input(event);
                 return;

@@ -15,7 +15,7 @@ class Keys {
     if (code.startsWith('Shift')) return 8;
     return 0;
   }
-  async send(down, code, key) {
+  async send(down, code, key, repeat = false) {
     const bit = Keys.bit(code);
     if (down) this.modifiers |= bit; else this.modifiers &= ~bit;
     const text = down && [...key].length === 1 && !(this.modifiers & 3) ? key : undefined;
@@ -23,10 +23,12 @@ class Keys {
     await this.session.send('Input.dispatchKeyEvent', {
       type: down ? (text ? 'keyDown' : 'rawKeyDown') : 'keyUp',
       code, key, text, unmodifiedText: text, modifiers: this.modifiers,
-      windowsVirtualKeyCode: /^(Key|Digit)/.test(code) ? upper : 0,
+      windowsVirtualKeyCode: /^(Key|Digit)/.test(code) ? upper : 0, autoRepeat: repeat,
     });
   }
+  // A line of a key script: press (down and up), down, up, or repeat (the held key's auto-repeat).
   async line({ verb, code, key }) {
+    if (verb === 'repeat') return this.send(true, code, key, true);
     if (verb !== 'up') await this.send(true, code, key);
     if (verb !== 'down') await this.send(false, code, key);
   }

@@ -2,8 +2,9 @@
 // played with real key events, the canvas compared pixel for pixel with the sim's screens
 // (web_reference), the blink phases at their rates, the sound captured from the page's audio
 // graph sample for sample (the jingle against the one the native kax writes on SDL's disk
-// audio, the answer line's bell against a tone device's), held keys let go when the page
-// loses the focus, and a break by Ctrl+Pause in a second play, without a reload.
+// audio, the answer line's bell against a tone device's), and a second play, without a
+// reload: pages turned by a Shift held until it repeats, held keys let go when the page loses
+// the focus, and a break by Ctrl+Pause.
 //
 // node page_test.js --site DIR --reference WEB_REFERENCE --scripts DIR --kax KAX
 'use strict';
@@ -33,6 +34,10 @@ function reference(script, scratch) {
       .map((f) => path.join(folder, f));
     return { name, shot: shot === 'shot', code: code.join(' '), shots };
   });
+  // Each step is a wait of its own: a step's keys that turned no page would leave the next
+  // step's screen the one before.
+  steps.slice(1).forEach((step, i) => assert.notEqual(step.code, steps[i].code,
+    script + ': the screen of step ' + step.name + ' is that of ' + steps[i].name));
   const status = Number(fs.readFileSync(path.join(folder, 'status.txt'), 'utf8'));
   return { steps, status, keys: keyScript(script), bell: samplesOf(path.join(folder, 'bell.raw')) };
 }
@@ -264,8 +269,8 @@ async function playInBrowser(scratch) {
       },
     });
 
-    // Again, without a reload: a break at the first answer line, after the page lost the
-    // focus while keys were held.
+    // Again, without a reload: pages turned by a held Shift's repeats, then a break at the
+    // first answer line, after the page lost the focus while keys were held.
     await page.click('#again');
     assert.equal(await page.evaluate(() => kax.plays === 2 && window.notReloaded), true, 'a second play in the same page');
     await play(page, keys, breaking, {

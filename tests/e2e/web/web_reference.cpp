@@ -75,24 +75,20 @@ struct Flags {
     }
 };
 
+// What one browser event makes reaches the core together, as the page delivers it.
 void deliver(SimPlatform& sim, BrowserKeyboard& keyboard, uint64_t time,
              const BrowserKeyInput& input) {
     std::vector<KeyOutput> outputs;
     browser_key_outputs(keyboard, input, outputs);
-    for (const KeyOutput& o : outputs) {
-        if (o.event.release) {
-            sim.key_up(time, o.event.key);
-        } else {
-            sim.key_down(time, o.event.key, o.stroke);
-        }
-    }
+    sim.key_outputs(time, outputs);
 }
 
 void send(SimPlatform& sim, BrowserKeyboard& keyboard, Flags& flags, uint64_t time,
-          const KeyLine& k, bool down) {
+          const KeyLine& k, bool down, bool repeat = false) {
     flags.take(k.code, down);
     BrowserKeyInput input;
     input.type = down ? BrowserKeyInput::Type::key_down : BrowserKeyInput::Type::key_up;
+    input.repeat = repeat;
     input.code = k.code;
     input.key = k.key;
     input.shift = flags.shift;
@@ -152,6 +148,10 @@ int main(int argc, char** argv) {
             for (const KeyLine& k : steps[i].keys) {
                 if (k.verb == "blur") {
                     lose_focus(sim, keyboard, flags, step_time(i));
+                    continue;
+                }
+                if (k.verb == "repeat") {
+                    send(sim, keyboard, flags, step_time(i), k, true, true);
                     continue;
                 }
                 if (k.verb != "up") send(sim, keyboard, flags, step_time(i), k, true);
