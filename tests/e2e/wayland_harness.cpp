@@ -109,7 +109,9 @@ std::optional<Image> read_ppm(const std::string& bytes) {
     Image image{width, height, {}};
     image.pixels.reserve(static_cast<std::size_t>(width * height));
     for (std::size_t i = start; i < start + static_cast<std::size_t>(width * height * 3); i += 3) {
-        const auto byte = [&](std::size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[k])); };
+        const auto byte = [&](std::size_t k) {
+            return static_cast<uint32_t>(static_cast<uint8_t>(bytes[k]));
+        };
         image.pixels.push_back(byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2));
     }
     return image;
@@ -182,14 +184,14 @@ Compositor::Compositor(const CompositorSetup& setup) {
     }
     if (sway) {
         const std::string config = dir_ + "/config";
-        std::ofstream(config) << "output HEADLESS-1 resolution " << size << " scale "
-                              << setup.scale << "\n";
+        std::ofstream(config) << "output HEADLESS-1 resolution " << size << " scale " << setup.scale
+                              << "\n";
         arguments.insert(arguments.end(), {"sway", "-c", config});
     } else {
-        arguments.insert(arguments.end(),
-                         {"weston", "--backend=headless-backend.so", "--socket=wayland-kax",
-                          "--idle-time=0", "--width=" + std::to_string(setup.width),
-                          "--height=" + std::to_string(setup.height)});
+        arguments.insert(
+            arguments.end(),
+            {"weston", "--backend=headless-backend.so", "--socket=wayland-kax", "--idle-time=0",
+             "--width=" + std::to_string(setup.width), "--height=" + std::to_string(setup.height)});
     }
     const std::string log = dir_ + "/compositor.log";
     pid_ = ::fork();
@@ -205,7 +207,8 @@ Compositor::Compositor(const CompositorSetup& setup) {
     const bool up = wait_until(
         [&] {
             const std::string socket = file_in(dir_, "wayland-", "");
-            if (socket.empty() || (sway && file_in(dir_, "sway-ipc.", ".sock").empty())) return false;
+            if (socket.empty() || (sway && file_in(dir_, "sway-ipc.", ".sock").empty()))
+                return false;
             display_ = socket;
             return true;
         },
@@ -269,7 +272,8 @@ std::optional<Image> Compositor::window_image(const std::string& app_id) const {
     if (view == std::string::npos) return std::nullopt;
     const std::size_t rect = tree.rfind("\"rect\":{", view);
     const std::size_t inner = tree.rfind("\"window_rect\":{", view);
-    if (rect == std::string::npos || inner == std::string::npos || inner < rect) return std::nullopt;
+    if (rect == std::string::npos || inner == std::string::npos || inner < rect)
+        return std::nullopt;
     const std::vector<int> r = rect_at(tree, rect);
     const std::vector<int> w = rect_at(tree, inner);
     if (r.size() != 4 || w.size() != 4 || w[2] <= 0 || w[3] <= 0) return std::nullopt;

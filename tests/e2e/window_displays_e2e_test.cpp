@@ -130,7 +130,8 @@ class SilentDisplay {
             address.sun_family = AF_UNIX;
             const std::string name = "/tmp/.X11-unix/X" + std::to_string(number_);
             std::memcpy(address.sun_path + 1, name.data(), name.size());
-            const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            const auto size =
+                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
             if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
                 !std::filesystem::exists(name) && ::listen(fd_, 8) == 0) {
                 break;
@@ -211,15 +212,16 @@ TEST(WindowStartUp, NoProcessOutlivesTheWindow) {
     ASSERT_TRUE(x.running());
     const std::set<int> before = live_processes(bus);
     {
-        WindowRun run(x, {.environment = {"SDL_AUDIODRIVER=dummy", "DBUS_SESSION_BUS_ADDRESS=",
-                                          "XDG_RUNTIME_DIR="}});
+        WindowRun run(x, {.environment = {"SDL_AUDIODRIVER=dummy",
+                                          "DBUS_SESSION_BUS_ADDRESS=", "XDG_RUNTIME_DIR="}});
         ASSERT_TRUE(run.find_and_focus()) << run.errors();
         run.press_close_button();
         EXPECT_EQ(run.wait_exit(), 0) << run.errors();
     }
     std::set<int> after = live_processes(bus);
     for (const int pid : before) after.erase(pid);
-    EXPECT_TRUE(after.empty()) << after.size() << " bus processes left, the first " << *after.begin();
+    EXPECT_TRUE(after.empty()) << after.size() << " bus processes left, the first "
+                               << *after.begin();
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ bool image_shows(const Image& image, const ScreenPicture& picture, std::string& 
     for (const bool characters : {true, false}) {
         for (const bool cursor : {true, false}) {
             rasterise(picture, console_font(), {characters, cursor}, raster);
-            why = difference(image, window_model(raster, picture.border, image.width, image.height));
+            why =
+                difference(image, window_model(raster, picture.border, image.width, image.height));
             if (why.empty()) return true;
         }
     }
@@ -89,8 +90,8 @@ bool image_shows(const Image& image, const ScreenPicture& picture, std::string& 
 
 bool shows(const WindowRun& run, const ScreenPicture& picture, std::chrono::milliseconds within,
            std::string& why) {
-    return run.wait_for_image(
-        [&](const Image& image) { return image_shows(image, picture, why); }, within);
+    return run.wait_for_image([&](const Image& image) { return image_shows(image, picture, why); },
+                              within);
 }
 
 void expect_shows(const WindowRun& run, const ScreenPicture& picture, const char* what) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "backends/window/renderer_picture.hpp"
 #include "backends/window/session_bus.hpp"
 #include "backends/window/wayland_display.hpp"
 #include "backends/window/window_icon.hpp"
@@ -97,7 +98,8 @@ class WaylandChoice {
         looked_ = true;
         look_ = look_at_wayland(wayland_look_limit);
         // A compositor that is not there says nothing: X may be.
-        if (look_.reach == WaylandReach::silent) refusal_ = "the Wayland compositor does not answer";
+        if (look_.reach == WaylandReach::silent)
+            refusal_ = "the Wayland compositor does not answer";
         if (!look_.missing.empty()) refusal_ = look_.missing;
     }
 
@@ -221,14 +223,12 @@ std::unique_ptr<SdlVideo> SdlVideo::open(std::string& error) {
     // The window handles SIGINT itself, and a text adventure leaves the screen saver be.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // On X the window's pixels go to the server as they are, not through a renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     start_no_session_bus();
     std::unique_ptr<SdlVideo> v(new SdlVideo);
     if (!start_video(error)) return nullptr;
     v->video_on_ = true;
-    // On X the window's pixels go to the server as they are, not through a renderer. SDL's
-    // Wayland has no such way: there they go through a renderer's texture (GL, in software
-    // where there is no GPU).
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, on_x() ? "0" : "1");
     if (!v->make_window(error)) return nullptr;
     SDL_StartTextInput();
     // The window system's own events too: a grab of the keyboard is told only there.
@@ -255,11 +255,22 @@ bool SdlVideo::make_window(std::string& error) {
     SDL_SetWindowMinimumSize(window_, smallest_window_size.width, smallest_window_size.height);
     set_icon(window_);
     set_window_name(window_, window_title);
+    // SDL's Wayland gives a window no pixels of its own: they go through a renderer's texture
+    // (GL, in software where there is no GPU), at the output's scale.
+    if (!on_x()) {
+        std::string why;
+        renderer_ = RendererPicture::open(window_, why);
+        if (!renderer_) {
+            error = no_window(why);
+            return false;
+        }
+    }
     SDL_ShowWindow(window_);
     return true;
 }
 
 SdlVideo::~SdlVideo() {
+    renderer_.reset();
     converted_.reset();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (video_on_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -270,15 +281,15 @@ bool SdlVideo::has_keyboard_focus() const {
 }
 
 bool SdlVideo::draw(std::span<const uint32_t> raster, CellArea changed, uint8_t border, bool lost) {
-    SDL_Surface* shown = SDL_GetWindowSurface(window_);
-    if (shown == nullptr) return true;
-    const PixelSize size{shown->w, shown->h};
+    SDL_Surface* shown = renderer_ ? nullptr : SDL_GetWindowSurface(window_);
+    if (shown == nullptr && !renderer_) return true;
+    const PixelSize size = shown != nullptr ? PixelSize{shown->w, shown->h} : renderer_->size();
     if (size != surface_size_ || lost) {
         const std::optional<PixelSize> real = x_window_size(window_);
         if (real && *real != size) return false;
     }
     SDL_Surface* target = shown;
-    if (!drawn_on_directly(shown)) {
+    if (shown == nullptr || !drawn_on_directly(shown)) {
         if (!converted_ || converted_->w != size.width || converted_->h != size.height) {
             converted_ = {SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32,
                                                          SDL_PIXELFORMAT_ARGB8888),
@@ -308,6 +319,11 @@ bool SdlVideo::draw(std::span<const uint32_t> raster, CellArea changed, uint8_t 
     }
     if (lost) made = {0, 0, size.width, size.height};
     if (made.width <= 0 || made.height <= 0) return true;
+    if (renderer_) {
+        renderer_->put(static_cast<const uint32_t*>(target->pixels),
+                       target->pitch / static_cast<int>(sizeof(uint32_t)), size, made);
+        return true;
+    }
     SDL_Rect rect = sdl_rect(made);
     if (target != shown) SDL_BlitSurface(target, &rect, shown, &rect);
     if (lost) {

@@ -1,8 +1,10 @@
 #pragma once
 // The window itself: SDL's video subsystem and one resizable window whose pixels are made
-// here (the sharp stretch on the processor) and handed to the window system as they change:
-// no renderer, so no GPU and no software GL are needed, and a blink brings one cell to the
-// screen. Main thread only.
+// here (the sharp stretch on the processor) and handed to the window system as they change.
+// On X they go to the server as they are: no renderer, so no GPU and no software GL are
+// needed, and a blink brings one cell to the screen. On Wayland, where SDL gives a window no
+// pixels of its own, they go through a renderer's texture at the output's scale.
+// Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/window/renderer_picture.hpp"
 #include "platform/geometry.hpp"
 #include "platform/raster.hpp"
 #include "platform/sharp_scale.hpp"
@@ -57,6 +60,7 @@ class SdlVideo {
     SharpStretch stretch_;
     std::vector<uint32_t> stretch_rows_;  // room for sharp_stretch, kept from one draw to the next
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> converted_{nullptr, nullptr};
+    std::unique_ptr<RendererPicture> renderer_;  // where SDL gives the window no pixels (Wayland)
     std::optional<PixelRect> windowed_;  // where the window stood before covering the display
     bool pointer_shown_ = true;
 };

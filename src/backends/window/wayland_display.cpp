@@ -23,10 +23,8 @@ struct NeededGlobal {
     const char* lacking;
 };
 constexpr NeededGlobal needed_globals[] = {
-    {"wl_compositor", "no surfaces (wl_compositor)"},
-    {"wl_shm", "no shared memory (wl_shm)"},
-    {"xdg_wm_base", "no windows (xdg_wm_base)"},
-    {"wl_seat", "no keyboard (wl_seat)"},
+    {"wl_compositor", "no surfaces (wl_compositor)"}, {"wl_shm", "no shared memory (wl_shm)"},
+    {"xdg_wm_base", "no windows (xdg_wm_base)"},      {"wl_seat", "no keyboard (wl_seat)"},
     {"wl_output", "no screen (wl_output)"},
 };
 
@@ -58,8 +56,8 @@ void on_done(void*, wl_output*) {}
 void on_scale(void* data, wl_output*, int32_t factor) {
     static_cast<Output*>(data)->scale = factor;
 }
-constexpr wl_output_listener output_listener = {on_geometry, on_mode, on_done, on_scale, nullptr,
-                                                nullptr};
+constexpr wl_output_listener output_listener = {on_geometry, on_mode, on_done,
+                                                on_scale,    nullptr, nullptr};
 
 void on_sync_done(void* data, wl_callback*, uint32_t) {
     *static_cast<bool*>(data) = true;

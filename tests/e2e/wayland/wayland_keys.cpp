@@ -37,8 +37,8 @@ const wl_message keyboard_requests[] = {{"keymap", "uhu", no_types},
                                         {"key", "uuu", no_types},
                                         {"modifiers", "uuuu", no_types},
                                         {"destroy", "", no_types}};
-const wl_interface virtual_keyboard_interface = {
-    "zwp_virtual_keyboard_v1", 1, 4, keyboard_requests, 0, nullptr};
+const wl_interface virtual_keyboard_interface = {"zwp_virtual_keyboard_v1", 1, 4,
+                                                 keyboard_requests,         0, nullptr};
 
 enum Request : uint32_t { keymap = 0, key = 1, modifiers = 2, destroy = 3 };
 constexpr uint32_t keymap_format_xkb_v1 = 1;
@@ -85,16 +85,18 @@ int main(int argc, char** argv) {
     xkb_state* state = xkb_state_new(map);
     const std::size_t size = std::strlen(text) + 1;
     const int fd = memfd_create("keymap", MFD_CLOEXEC);
-    if (fd < 0 || write(fd, text, size) != static_cast<ssize_t>(size)) return fail("no keymap file");
+    if (fd < 0 || write(fd, text, size) != static_cast<ssize_t>(size))
+        return fail("no keymap file");
 
-    auto* keyboard = reinterpret_cast<wl_proxy*>(wl_proxy_marshal_constructor(
-        g.manager, 0, &virtual_keyboard_interface, g.seat, nullptr));
+    auto* keyboard = reinterpret_cast<wl_proxy*>(
+        wl_proxy_marshal_constructor(g.manager, 0, &virtual_keyboard_interface, g.seat, nullptr));
     wl_proxy_marshal(keyboard, keymap, keymap_format_xkb_v1, fd, static_cast<uint32_t>(size));
     uint32_t time = 0;
     const auto send = [&](uint32_t code, bool down) {
         wl_proxy_marshal(keyboard, key, ++time, code, down ? 1u : 0u);
         xkb_state_update_key(state, code + evdev_to_xkb, down ? XKB_KEY_DOWN : XKB_KEY_UP);
-        wl_proxy_marshal(keyboard, modifiers, xkb_state_serialize_mods(state, XKB_STATE_MODS_DEPRESSED),
+        wl_proxy_marshal(keyboard, modifiers,
+                         xkb_state_serialize_mods(state, XKB_STATE_MODS_DEPRESSED),
                          xkb_state_serialize_mods(state, XKB_STATE_MODS_LATCHED),
                          xkb_state_serialize_mods(state, XKB_STATE_MODS_LOCKED),
                          xkb_state_serialize_layout(state, XKB_STATE_LAYOUT_EFFECTIVE));
