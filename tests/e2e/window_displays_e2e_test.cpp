@@ -16,6 +16,7 @@
 #include <set>
 #include <thread>
 
+#include "e2e/detached_run.hpp"
 #include "e2e/wayland_harness.hpp"
 #include "e2e/window_pictures.hpp"
 #include "e2e/xvfb_harness.hpp"
@@ -119,21 +120,17 @@ TEST(WindowOnWayland, WithBothDisplaysXUnlessTheOutputIsScaled) {
     }
 }
 
-// An X display that accepts the connection and never answers, on an abstract socket as a
-// display number's: it counts the connections it has taken.
+// A display that accepts the connection and never answers: an X display's abstract socket
+// for a display number, or a Wayland compositor's socket at a path. It counts the
+// connections it has taken.
 class SilentDisplay {
   public:
-    SilentDisplay() {
+    explicit SilentDisplay(const std::string& wayland_path = "") : path_(wayland_path) {
         for (number_ = 90; number_ < 190; ++number_) {
             fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            const std::string name = "/tmp/.X11-unix/X" + std::to_string(number_);
-            std::memcpy(address.sun_path + 1, name.data(), name.size());
-            const auto size =
-                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-            if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-                !std::filesystem::exists(name) && ::listen(fd_, 8) == 0) {
+            const std::string x_name = "/tmp/.X11-unix/X" + std::to_string(number_);
+            if (bind_to(path_.empty() ? x_name : path_, path_.empty()) &&
+                (!path_.empty() || !std::filesystem::exists(x_name)) && ::listen(fd_, 8) == 0) {
                 break;
             }
             ::close(fd_);
@@ -151,11 +148,23 @@ class SilentDisplay {
         thread_.join();
         ::close(fd_);
         for (const int c : taken_) ::close(c);
+        if (!path_.empty()) ::unlink(path_.c_str());
     }
-    std::string display() const { return ":" + std::to_string(number_); }
+    // What DISPLAY or WAYLAND_DISPLAY names it by.
+    std::string display() const { return path_.empty() ? ":" + std::to_string(number_) : path_; }
     int connections() const { return connections_.load(); }
 
   private:
+    bool bind_to(const std::string& name, bool abstract) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + (abstract ? 1 : 0), name.data(), name.size());
+        const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) +
+                                                 (abstract ? 1 : 0) + name.size());
+        return ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0;
+    }
+
+    std::string path_;
     int number_ = 0;
     int fd_ = -1;
     std::vector<int> taken_;
@@ -163,26 +172,51 @@ class SilentDisplay {
     std::thread thread_;
 };
 
+// The X display holds the start until its limit; the compositor is looked at for two seconds
+// before SDL starts on it.
 TEST(WindowStartUp, ADisplayThatNeverAnswersEndsInOneLineOrByASignal) {
-    SilentDisplay silent;
-    const std::vector<std::string> environment = {"DISPLAY=" + silent.display(),
-                                                  "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy"};
-    // Ending signals during the start end it at once, with their status.
-    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
-        const int before = silent.connections();
+    const std::string wayland_socket = temp_path("silent_wayland");
+    SilentDisplay x;
+    SilentDisplay wayland(wayland_socket);
+    const struct {
+        const char* what;
+        const SilentDisplay& display;
+        std::vector<std::string> environment;
+        const char* line;
+        std::chrono::milliseconds within;
+    } cases[] = {
+        {"X",
+         x,
+         {"DISPLAY=" + x.display(), "WAYLAND_DISPLAY="},
+         "kax-window: cannot open a window: the display does not answer",
+         start_limit},
+        {"Wayland",
+         wayland,
+         {"WAYLAND_DISPLAY=" + wayland.display()},
+         "kax-window: cannot open a window: the Wayland compositor does not answer",
+         std::chrono::seconds(2)},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> environment = with(c.environment, {"SDL_AUDIODRIVER=dummy"});
+        // Ending signals during the start end it at once, with their status.
+        for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+            const int before = c.display.connections();
+            ProgramRun run({KAX_WINDOW_BINARY}, environment);
+            ASSERT_TRUE(
+                wait_until([&] { return c.display.connections() > before; }, window_deadline))
+                << c.what;
+            ::kill(run.pid(), sig);
+            EXPECT_EQ(run.wait_exit(std::chrono::seconds(2)), 128 + sig)
+                << c.what << ": " << strsignal(sig);
+            EXPECT_EQ(run.errors(), "") << c.what << ": " << strsignal(sig);
+        }
+        // Alone: one line at the limit.
         ProgramRun run({KAX_WINDOW_BINARY}, environment);
-        ASSERT_TRUE(wait_until([&] { return silent.connections() > before; }, window_deadline));
-        ::kill(run.pid(), sig);
-        EXPECT_EQ(run.wait_exit(std::chrono::seconds(2)), 128 + sig) << strsignal(sig);
-        EXPECT_EQ(run.errors(), "") << strsignal(sig);
+        EXPECT_EQ(run.wait_exit(c.within + beyond_the_limit), 1) << c.what;
+        const std::string errors = run.errors();
+        EXPECT_TRUE(errors.starts_with(c.line)) << c.what << ": " << errors;
+        EXPECT_EQ(lines(errors), 1u) << c.what << ": " << errors;
     }
-    // Alone: one line at the limit.
-    ProgramRun run({KAX_WINDOW_BINARY}, environment);
-    EXPECT_EQ(run.wait_exit(start_limit + beyond_the_limit), 1);
-    const std::string errors = run.errors();
-    EXPECT_TRUE(errors.starts_with("kax-window: cannot open a window: the display does not answer"))
-        << errors;
-    EXPECT_EQ(lines(errors), 1u) << errors;
 }
 
 // The live processes of a name.
