@@ -22,6 +22,8 @@ struct Image {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
+    // Read through the window's colour map (an 8-bit screen): each pixel is a colour cell's.
+    bool through_colour_map = false;
     uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
@@ -42,6 +44,11 @@ struct XvfbSetup {
     // Openbox, started on the display as a desktop has it (its title bars and frames, Alt+Tab,
     // iconify); without it a window takes the focus it is given.
     bool window_manager = false;
+    // The screen's depth: 24; 8 is PseudoColor, 30 TrueColor of 10 bits a channel.
+    int depth = 24;
+    // The class of the screen's default visual (X.h's TrueColor, DirectColor, ...); none:
+    // Xvfb's own for the depth.
+    std::optional<int> visual_class{};
 };
 
 class Xvfb {
