@@ -19,6 +19,8 @@ struct SDL_Surface;
 
 namespace kax {
 
+class X11ScreenImage;
+
 class SdlVideo {
   public:
     // Initialises SDL's video (and no other subsystem) and opens the window at the largest
@@ -47,6 +49,7 @@ class SdlVideo {
   private:
     SdlVideo() = default;
     bool make_window(std::string& error);
+    bool draw_in_screen_format(std::string& error);
     void draw_whole(std::span<const uint32_t> raster, SDL_Surface* surface);
 
     SDL_Window* window_ = nullptr;
@@ -57,6 +60,10 @@ class SdlVideo {
     SharpStretch stretch_;
     std::vector<uint32_t> stretch_rows_;  // room for sharp_stretch, kept from one draw to the next
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> converted_{nullptr, nullptr};
+    // On an X screen whose pixels SDL's window surface does not take, they are made here in
+    // the screen's own format, from converted_.
+    bool in_screen_format_ = false;
+    std::unique_ptr<X11ScreenImage> screen_image_;
     std::optional<PixelRect> windowed_;  // where the window stood before covering the display
     bool pointer_shown_ = true;
 };
