@@ -142,12 +142,16 @@ std::unique_ptr<X11ScreenImage> X11ScreenImage::open(SDL_Window* window, std::st
                                              static_cast<uint32_t>(v->info.green_mask),
                                              static_cast<uint32_t>(v->info.blue_mask)});
     }
-    image->gc_ = XCreateGC(x->display, x->window, 0, nullptr);
+    // No NoExpose event for each copy: it would wake the window's loop.
+    XGCValues values{};
+    values.graphics_exposures = False;
+    image->gc_ = XCreateGC(x->display, x->window, GCGraphicsExposures, &values);
     return image;
 }
 
 X11ScreenImage::~X11ScreenImage() {
     image_.reset();
+    if (pixmap_ != 0) XFreePixmap(display_, pixmap_);
     if (gc_ != nullptr) XFreeGC(display_, gc_);
     free_colours();
 }
@@ -178,6 +182,8 @@ void X11ScreenImage::free_colours() {
 
 void X11ScreenImage::make_image(PixelSize size) {
     image_.reset();
+    if (pixmap_ != 0) XFreePixmap(display_, pixmap_);
+    pixmap_ = 0;
     image_size_ = {};
     const std::optional<WindowVisual> v = visual_info(display_, visual_id_);
     if (!v) throw std::bad_alloc();
@@ -195,6 +201,8 @@ void X11ScreenImage::make_image(PixelSize size) {
     // of the other.
     image_->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
     XInitImage(image_.get());
+    pixmap_ = XCreatePixmap(display_, window_, static_cast<unsigned>(size.width),
+                            static_cast<unsigned>(size.height), static_cast<unsigned>(depth_));
     image_size_ = size;
 }
 
@@ -214,8 +222,12 @@ void X11ScreenImage::put(const uint32_t* picture, int pitch, PixelSize size, Pix
                     bytes + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line +
                         x0 * bytes_per_pixel_);
     }
-    XPutImage(display_, window_, gc_, image_.get(), x0, y0, x0, y0, static_cast<unsigned>(x1 - x0),
-              static_cast<unsigned>(y1 - y0));
+    // Xlib sends a large image in parts of a quarter megabyte: they go to the pixmap, and the
+    // window takes the picture whole in one copy.
+    const auto width = static_cast<unsigned>(x1 - x0);
+    const auto height = static_cast<unsigned>(y1 - y0);
+    XPutImage(display_, pixmap_, gc_, image_.get(), x0, y0, x0, y0, width, height);
+    XCopyArea(display_, pixmap_, window_, gc_, x0, y0, width, height, x0, y0);
     XFlush(display_);
 }
 
