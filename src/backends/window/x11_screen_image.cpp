@@ -16,6 +16,8 @@ namespace kax {
 namespace {
 
 constexpr int fewest_bits = 8;
+// The rows of the picture converted at a time: the image holds a strip, not the window.
+constexpr int strip_rows = 64;
 
 struct WindowVisual {
     XVisualInfo info{};
@@ -184,18 +186,19 @@ void X11ScreenImage::make_image(PixelSize size) {
     image_.reset();
     if (pixmap_ != 0) XFreePixmap(display_, pixmap_);
     pixmap_ = 0;
-    image_size_ = {};
+    window_size_ = {};
     const std::optional<WindowVisual> v = visual_info(display_, visual_id_);
     if (!v) throw std::bad_alloc();
+    const int rows = std::min(strip_rows, size.height);
     image_ = {XCreateImage(display_, v->info.visual, static_cast<unsigned>(depth_), ZPixmap, 0,
-                           nullptr, static_cast<unsigned>(size.width),
-                           static_cast<unsigned>(size.height), scanline_pad_, 0),
+                           nullptr, static_cast<unsigned>(size.width), static_cast<unsigned>(rows),
+                           scanline_pad_, 0),
               destroy_image};
     if (!image_ || image_->bits_per_pixel != bytes_per_pixel_ * 8) {
         image_.reset();
         throw std::bad_alloc();
     }
-    image_bytes_.assign(static_cast<std::size_t>(image_->bytes_per_line) * size.height, 0);
+    image_bytes_.assign(static_cast<std::size_t>(image_->bytes_per_line) * rows, 0);
     image_->data = image_bytes_.data();
     // The pixels are written in the machine's byte order; Xlib turns them round for a server
     // of the other.
@@ -203,31 +206,34 @@ void X11ScreenImage::make_image(PixelSize size) {
     XInitImage(image_.get());
     pixmap_ = XCreatePixmap(display_, window_, static_cast<unsigned>(size.width),
                             static_cast<unsigned>(size.height), static_cast<unsigned>(depth_));
-    image_size_ = size;
+    window_size_ = size;
 }
 
 void X11ScreenImage::put(const uint32_t* picture, int pitch, PixelSize size, PixelRect part) {
-    if (!image_ || size != image_size_) make_image(size);
+    if (!image_ || size != window_size_) make_image(size);
     const int x0 = std::max(part.x, 0);
     const int y0 = std::max(part.y, 0);
     const int x1 = std::min(part.x + part.width, size.width);
     const int y1 = std::min(part.y + part.height, size.height);
     if (x1 <= x0 || y1 <= y0) return;
-    auto* bytes = reinterpret_cast<uint8_t*>(image_bytes_.data());
-    for (int y = y0; y < y1; ++y) {
-        convert_row(pixels_,
-                    {picture + static_cast<std::ptrdiff_t>(y) * pitch + x0,
-                     static_cast<std::size_t>(x1 - x0)},
-                    bytes_per_pixel_,
-                    bytes + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line +
-                        x0 * bytes_per_pixel_);
-    }
-    // Xlib sends a large image in parts of a quarter megabyte: they go to the pixmap, and the
-    // window takes the picture whole in one copy.
     const auto width = static_cast<unsigned>(x1 - x0);
-    const auto height = static_cast<unsigned>(y1 - y0);
-    XPutImage(display_, pixmap_, gc_, image_.get(), x0, y0, x0, y0, width, height);
-    XCopyArea(display_, pixmap_, window_, gc_, x0, y0, width, height, x0, y0);
+    auto* bytes = reinterpret_cast<uint8_t*>(image_bytes_.data()) + x0 * bytes_per_pixel_;
+    // Strip after strip into the pixmap; the window takes the part whole in one copy, so that
+    // no other client sees half a frame (Xlib sends an image in requests of at most a quarter
+    // megabyte).
+    for (int top = y0; top < y1; top += strip_rows) {
+        const int rows = std::min(strip_rows, y1 - top);
+        for (int row = 0; row < rows; ++row) {
+            convert_row(pixels_,
+                        {picture + static_cast<std::ptrdiff_t>(top + row) * pitch + x0, width},
+                        bytes_per_pixel_,
+                        bytes + static_cast<std::ptrdiff_t>(row) * image_->bytes_per_line);
+        }
+        XPutImage(display_, pixmap_, gc_, image_.get(), x0, 0, x0, top, width,
+                  static_cast<unsigned>(rows));
+    }
+    XCopyArea(display_, pixmap_, window_, gc_, x0, y0, width, static_cast<unsigned>(y1 - y0), x0,
+              y0);
     XFlush(display_);
 }
 

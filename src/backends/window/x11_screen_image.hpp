@@ -1,11 +1,11 @@
 #pragma once
 // The window drawn through Xlib in its X screen's own format, where SDL's window surface does
 // not take the screen's pixels (an 8-bit colour map, 30-bit TrueColor): the changed part of
-// the ARGB8888 picture is converted (screen_pixels) into an image the window's size, sent
-// with XPutImage and shown by one copy. On a screen with a colour map the 16 PC colours are
-// allocated there: in the default map when the window is on the default visual, so that they
-// show right whether or not a window manager installs maps; in the window's own where the
-// default has no room. Main thread only.
+// the ARGB8888 picture is converted (screen_pixels) a strip at a time, sent with XPutImage to
+// a pixmap the window's size (it follows resizes) and shown by one copy. On a screen with a colour
+// map the 16 PC colours are allocated there: in the default map when the window is on the default
+// visual, so that they show right whether or not a window manager installs maps; in the window's
+// own where the default has no room. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -61,10 +61,10 @@ class X11ScreenImage {
     unsigned long colour_map_ = 0;        // where colours_ are allocated; 0: none
     std::vector<unsigned long> colours_;  // the cells of the 16 PC colours
     ::GC gc_ = nullptr;
-    std::unique_ptr<_XImage, void (*)(_XImage*)> image_{nullptr, nullptr};
+    std::unique_ptr<_XImage, void (*)(_XImage*)> image_{nullptr, nullptr};  // a strip
     std::vector<char> image_bytes_;
-    unsigned long pixmap_ = 0;  // the image's copy in the server, a frame's whole
-    PixelSize image_size_{};
+    unsigned long pixmap_ = 0;  // in the server: the strips of a frame, shown whole
+    PixelSize window_size_{};   // of the pixmap
 };
 
 }  // namespace kax
