@@ -56,6 +56,7 @@ const double nearest_slack = 2 * colour_tolerance * std::sqrt(3.0);
 // colour nearest to it.
 bool shows_a_nearest_pc_colour(uint32_t shown, uint32_t model) {
     if (std::find(pc_palette.begin(), pc_palette.end(), shown) == pc_palette.end()) return false;
+    if (shown == model) return true;  // most pixels: a cell's own colours
     const double to_shown = distance(shown, model);
     return std::all_of(pc_palette.begin(), pc_palette.end(),
                        [&](uint32_t c) { return to_shown <= distance(c, model) + nearest_slack; });

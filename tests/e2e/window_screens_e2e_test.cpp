@@ -1,6 +1,7 @@
 // kax-window on X screens whose pixels are not SDL's 16- or 24-bit ones: on an 8-bit
-// PseudoColor screen and a 30-bit one it shows the pages, turns them at a key and closes at
-// the close button; on a screen it cannot draw on it says so and ends before the game starts.
+// PseudoColor screen and a 30-bit one it shows the pages, turns them at a key, follows a
+// resize and closes at the close button; on a screen it cannot draw on it says so and ends
+// before the game starts.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,7 +18,7 @@ constexpr int direct_colour = 5;  // X.h's DirectColor, whose None and Status gt
 
 class WindowOnScreen : public testing::TestWithParam<int> {};
 
-TEST_P(WindowOnScreen, ShowsTheTitleTurnsThePageAndCloses) {
+TEST_P(WindowOnScreen, ShowsThePagesAtAnySizeAndCloses) {
     const StoryPictures pictures = story_pictures();
     Xvfb x({.depth = GetParam()});
     ASSERT_TRUE(x.running());
@@ -26,6 +27,8 @@ TEST_P(WindowOnScreen, ShowsTheTitleTurnsThePageAndCloses) {
     expect_shows(run, pictures.title, "the title page");
     std::string why;
     EXPECT_TRUE(turn_the_title(run, pictures, why)) << "the briefing after Shift: " << why;
+    ASSERT_TRUE(run.xdotool({"windowsize", "--sync", std::to_string(run.window()), "900", "500"}));
+    expect_shows(run, pictures.briefing, "the briefing at a new size");
     run.press_close_button();
     EXPECT_EQ(run.wait_exit(), 0) << run.errors();
     EXPECT_EQ(run.errors(), "");
