@@ -1,8 +1,9 @@
 #pragma once
 // The window itself: SDL's video subsystem and one resizable window whose pixels are made
-// here (the sharp stretch on the processor) and handed to the window system as they change:
-// no renderer, so no GPU and no software GL are needed, and a blink brings one cell to the
-// screen. Main thread only.
+// here (the sharp stretch on the processor) and handed to the window system as they change,
+// through SDL's window surface or, on an X screen whose pixels it does not take, in the
+// screen's own format (x11_screen_image): no renderer, so no GPU and no software GL are
+// needed, and a blink brings one cell to the screen. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -101,7 +101,7 @@ std::unique_ptr<X11ScreenImage> X11ScreenImage::open(SDL_Window* window, std::st
     const std::optional<XWindow> x = x_window_of(window);
     const std::optional<WindowVisual> v = x ? visual_of(*x) : std::nullopt;
     if (!v) {
-        why = "the X display does not say what its screen's pixels are like";
+        why = "the X display does not tell what its screen is like";
         return nullptr;
     }
     const int depth = static_cast<int>(v->info.depth);
