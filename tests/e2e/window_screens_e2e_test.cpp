@@ -14,7 +14,7 @@
 namespace kax::test {
 namespace {
 
-constexpr int direct_colour = 5;  // X.h's DirectColor, whose None and Status gtest would meet
+constexpr int direct_colour = 5;  // X.h's DirectColor: X.h's macros would break gtest's code
 
 class WindowOnScreen : public testing::TestWithParam<int> {};
 

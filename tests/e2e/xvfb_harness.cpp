@@ -164,16 +164,10 @@ Xvfb::Xvfb(const XvfbSetup& setup) {
         ::dup2(null, STDIN_FILENO);
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
-        std::vector<std::string> arguments = {"Xvfb",
-                                              "-displayfd",
-                                              fd,
-                                              "-screen",
-                                              "0",
-                                              std::to_string(setup.width) + "x" +
-                                                  std::to_string(setup.height) + "x" +
-                                                  std::to_string(setup.depth),
-                                              "-nolisten",
-                                              "tcp"};
+        const std::string screen = std::to_string(setup.width) + "x" +
+                                   std::to_string(setup.height) + "x" + std::to_string(setup.depth);
+        std::vector<std::string> arguments = {"Xvfb", "-displayfd", fd,          "-screen",
+                                              "0",    screen,       "-nolisten", "tcp"};
         if (setup.visual_class) {
             arguments.insert(arguments.end(), {"-cc", std::to_string(*setup.visual_class)});
         }
