@@ -38,16 +38,41 @@ Image window_model(const std::vector<uint32_t>& raster, uint8_t border, int widt
     return out;
 }
 
+double distance(uint32_t a, uint32_t b) {
+    double sum = 0;
+    for (const int shift : {16, 8, 0}) {
+        const double d = static_cast<double>((a >> shift) & 0xFF) - ((b >> shift) & 0xFF);
+        sum += d * d;
+    }
+    return std::sqrt(sum);
+}
+
+// How much nearer to the model another PC colour may lie than the one shown: the window's
+// blend lies within colour_tolerance a channel of the model's, so its distances to the PC
+// colours within that much (a diagonal) of the model's, both ways.
+const double nearest_slack = 2 * colour_tolerance * std::sqrt(3.0);
+
+// Through an 8-bit screen's colour map a pixel shows a PC colour, and a blended pixel the PC
+// colour nearest to it.
+bool shows_a_nearest_pc_colour(uint32_t shown, uint32_t model) {
+    if (std::find(pc_palette.begin(), pc_palette.end(), shown) == pc_palette.end()) return false;
+    if (shown == model) return true;  // most pixels: a cell's own colours
+    const double to_shown = distance(shown, model);
+    return std::all_of(pc_palette.begin(), pc_palette.end(),
+                       [&](uint32_t c) { return to_shown <= distance(c, model) + nearest_slack; });
+}
+
 // How many pixels differ, and the first of them.
 std::string difference(const Image& shown, const Image& model) {
     if (shown.width != model.width || shown.height != model.height) {
         return "size " + std::to_string(shown.width) + "x" + std::to_string(shown.height);
     }
+    const auto like = shown.through_colour_map ? shows_a_nearest_pc_colour : colours_close;
     std::size_t count = 0;
     std::ostringstream first;
     for (int y = 0; y < shown.height; ++y) {
         for (int x = 0; x < shown.width; ++x) {
-            if (colours_close(shown.at(x, y), model.at(x, y))) continue;
+            if (like(shown.at(x, y), model.at(x, y))) continue;
             if (count++ == 0) {
                 first << std::hex << " first at (" << std::dec << x << ", " << y << "): shown "
                       << std::hex << shown.at(x, y) << ", expected " << model.at(x, y);

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <regex>
 #include <thread>
+#include <unordered_map>
 
 #include "e2e/detached_run.hpp"
 
@@ -148,11 +149,45 @@ bool let_left_shift_repeat(::Display* d, const std::string& display) {
     return true;
 }
 
+// A channel of a TrueColor pixel in 8 bits: the top 8 of a wider channel, a narrower one
+// widened by repeating its bits.
 uint32_t channel(unsigned long pixel, unsigned long mask) {
     if (mask == 0) return 0;
     int shift = 0;
     while (((mask >> shift) & 1) == 0) ++shift;
-    return static_cast<uint32_t>((pixel & mask) >> shift) & 0xFF;
+    int bits = 0;
+    while (((mask >> (shift + bits)) & 1) != 0) ++bits;
+    const unsigned long value = (pixel & mask) >> shift;
+    if (bits >= 8) return static_cast<uint32_t>(value >> (bits - 8));
+    uint32_t widened = 0;
+    for (int filled = 0; filled < 8; filled += bits) {
+        widened |= static_cast<uint32_t>(value << (8 - bits)) >> filled;
+    }
+    return widened & 0xFF;
+}
+
+bool has_colour_map(int visual_class) {
+    return visual_class != TrueColor && visual_class != DirectColor;
+}
+
+// The colours of the pixel values in an image, as the colour map has them: one request.
+std::unordered_map<unsigned long, uint32_t> colours_in_map(::Display* d, Colormap map, XImage* x) {
+    std::unordered_map<unsigned long, uint32_t> colours;
+    for (int y = 0; y < x->height; ++y) {
+        for (int col = 0; col < x->width; ++col) colours.emplace(XGetPixel(x, col, y), 0);
+    }
+    std::vector<XColor> asked;
+    for (const auto& [pixel, colour] : colours) {
+        XColor c{};
+        c.pixel = pixel;
+        asked.push_back(c);
+    }
+    XQueryColors(d, map, asked.data(), static_cast<int>(asked.size()));
+    for (const XColor& c : asked) {
+        colours[c.pixel] = static_cast<uint32_t>(c.red >> 8) << 16 |
+                           static_cast<uint32_t>(c.green >> 8) << 8 | c.blue >> 8;
+    }
+    return colours;
 }
 
 }  // namespace
@@ -168,10 +203,14 @@ Xvfb::Xvfb(const XvfbSetup& setup) {
         ::dup2(null, STDIN_FILENO);
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
-        const std::string screen =
-            std::to_string(setup.width) + "x" + std::to_string(setup.height) + "x24";
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                 "-nolisten", "tcp", static_cast<char*>(nullptr));
+        const std::string screen = std::to_string(setup.width) + "x" +
+                                   std::to_string(setup.height) + "x" + std::to_string(setup.depth);
+        std::vector<std::string> arguments = {"Xvfb", "-displayfd", fd,          "-screen",
+                                              "0",    screen,       "-nolisten", "tcp"};
+        if (setup.visual_class) {
+            arguments.insert(arguments.end(), {"-cc", std::to_string(*setup.visual_class)});
+        }
+        ::execvp("Xvfb", argv_of(arguments).data());
         ::_exit(127);
     }
     ::close(ready[1]);
@@ -352,12 +391,18 @@ Image window_image(::Display* d, unsigned long window) {
     if (x == nullptr) return image;
     image.width = attributes.width;
     image.height = attributes.height;
+    image.through_colour_map = has_colour_map(attributes.visual->c_class);
+    const std::unordered_map<unsigned long, uint32_t> colours =
+        image.through_colour_map ? colours_in_map(d, attributes.colormap, x)
+                                 : std::unordered_map<unsigned long, uint32_t>{};
     image.pixels.reserve(static_cast<std::size_t>(image.width * image.height));
     for (int y = 0; y < image.height; ++y) {
         for (int col = 0; col < image.width; ++col) {
             const unsigned long p = XGetPixel(x, col, y);
-            image.pixels.push_back(channel(p, x->red_mask) << 16 | channel(p, x->green_mask) << 8 |
-                                   channel(p, x->blue_mask));
+            image.pixels.push_back(image.through_colour_map ? colours.at(p)
+                                                            : channel(p, x->red_mask) << 16 |
+                                                                  channel(p, x->green_mask) << 8 |
+                                                                  channel(p, x->blue_mask));
         }
     }
     XDestroyImage(x);

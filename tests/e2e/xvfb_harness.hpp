@@ -22,6 +22,8 @@ struct Image {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
+    // Read through the window's colour map (an 8-bit screen): each pixel is a colour cell's.
+    bool through_colour_map = false;
     uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
@@ -47,6 +49,11 @@ struct XvfbSetup {
     // the key's repeat): here the key keeps its Shift_L but sets nothing in X. A client that
     // counts Shift from the key's own events (SDL) sees it held, and each repeat.
     bool shift_repeats = false;
+    // The screen's depth: 24; 8 is PseudoColor, 30 TrueColor of 10 bits a channel.
+    int depth = 24;
+    // The class of the screen's default visual (X.h's TrueColor, DirectColor, ...); none:
+    // Xvfb's own for the depth.
+    std::optional<int> visual_class{};
 };
 
 class Xvfb {

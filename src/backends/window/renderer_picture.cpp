@@ -21,23 +21,17 @@ RendererPicture::~RendererPicture() {
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
 }
 
-PixelSize RendererPicture::size() const {
-    PixelSize s{};
-    SDL_GetRendererOutputSize(renderer_, &s.width, &s.height);
-    return s;
-}
-
-void RendererPicture::put(const uint32_t* pixels, int pitch, PixelSize size, PixelRect made) {
+void RendererPicture::put(const uint32_t* picture, int pitch, PixelSize size, PixelRect part) {
     if (texture_ == nullptr || texture_size_ != size) {
         if (texture_ != nullptr) SDL_DestroyTexture(texture_);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
         texture_size_ = size;
         if (texture_ == nullptr) return;
-        made = {0, 0, size.width, size.height};
+        part = {0, 0, size.width, size.height};
     }
-    const SDL_Rect rect{made.x, made.y, made.width, made.height};
-    SDL_UpdateTexture(texture_, &rect, pixels + made.y * pitch + made.x,
+    const SDL_Rect rect{part.x, part.y, part.width, part.height};
+    SDL_UpdateTexture(texture_, &rect, picture + part.y * pitch + part.x,
                       pitch * static_cast<int>(sizeof(uint32_t)));
     // What a present leaves behind is undefined: the whole is copied every time.
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);

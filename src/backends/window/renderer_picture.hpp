@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "backends/window/pixel_output.hpp"
 #include "platform/geometry.hpp"
 
 struct SDL_Window;
@@ -16,19 +17,15 @@ struct SDL_Texture;
 
 namespace kax {
 
-class RendererPicture {
+class RendererPicture final : public PixelOutput {
   public:
     // None, and why, when the window can have no renderer.
     static std::unique_ptr<RendererPicture> open(SDL_Window* window, std::string& why);
-    ~RendererPicture();
+    ~RendererPicture() override;
     RendererPicture(const RendererPicture&) = delete;
     RendererPicture& operator=(const RendererPicture&) = delete;
 
-    // The window's size in pixels.
-    PixelSize size() const;
-    // Shows the pixels (ARGB8888, `pitch` pixels a row) of a picture of that size, of which
-    // the part `made` is new.
-    void put(const uint32_t* pixels, int pitch, PixelSize size, PixelRect made);
+    void put(const uint32_t* picture, int pitch, PixelSize size, PixelRect part) override;
 
   private:
     RendererPicture() = default;

@@ -16,6 +16,7 @@
 #include "backends/window/wayland_display.hpp"
 #include "backends/window/window_icon.hpp"
 #include "backends/window/x11_desktop.hpp"
+#include "backends/window/x11_screen_image.hpp"
 
 namespace kax {
 
@@ -255,12 +256,13 @@ bool SdlVideo::make_window(std::string& error) {
     SDL_SetWindowMinimumSize(window_, smallest_window_size.width, smallest_window_size.height);
     set_icon(window_);
     set_window_name(window_, window_title);
+    if (in_screen_format_ || !sdl_surface_takes(window_)) return draw_in_screen_format(error);
     // SDL's Wayland gives a window no pixels of its own: they go through a renderer's texture
     // (GL, in software where there is no GPU), at the output's scale.
     if (!on_x()) {
         std::string why;
-        renderer_ = RendererPicture::open(window_, why);
-        if (!renderer_) {
+        own_output_ = RendererPicture::open(window_, why);
+        if (!own_output_) {
             error = no_window(why);
             return false;
         }
@@ -269,8 +271,32 @@ bool SdlVideo::make_window(std::string& error) {
     return true;
 }
 
+// The window's pixels in the X screen's own format, on the screen's default visual: SDL takes
+// a DirectColor or TrueColor one of the screen's depth where there is one, and its window is
+// made again on the default (unless a visual is named for SDL).
+bool SdlVideo::draw_in_screen_format(std::string& error) {
+    if (!in_screen_format_) {
+        in_screen_format_ = true;
+        const std::optional<std::string> visual = default_visual_elsewhere(window_);
+        if (visual && SDL_GetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID) == nullptr) {
+            SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, visual->c_str());
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+            return make_window(error);
+        }
+    }
+    std::string why;
+    own_output_ = X11ScreenImage::open(window_, why);
+    if (!own_output_) {
+        error = no_window(why);
+        return false;
+    }
+    SDL_ShowWindow(window_);
+    return true;
+}
+
 SdlVideo::~SdlVideo() {
-    renderer_.reset();
+    own_output_.reset();
     converted_.reset();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (video_on_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -281,9 +307,14 @@ bool SdlVideo::has_keyboard_focus() const {
 }
 
 bool SdlVideo::draw(std::span<const uint32_t> raster, CellArea changed, uint8_t border, bool lost) {
-    SDL_Surface* shown = renderer_ ? nullptr : SDL_GetWindowSurface(window_);
-    if (shown == nullptr && !renderer_) return true;
-    const PixelSize size = shown != nullptr ? PixelSize{shown->w, shown->h} : renderer_->size();
+    SDL_Surface* shown = own_output_ ? nullptr : SDL_GetWindowSurface(window_);
+    if (shown == nullptr && !own_output_) return true;
+    PixelSize size{};
+    if (shown != nullptr) {
+        size = {shown->w, shown->h};
+    } else {
+        SDL_GetWindowSizeInPixels(window_, &size.width, &size.height);
+    }
     if (size != surface_size_ || lost) {
         const std::optional<PixelSize> real = x_window_size(window_);
         if (real && *real != size) return false;
@@ -319,9 +350,9 @@ bool SdlVideo::draw(std::span<const uint32_t> raster, CellArea changed, uint8_t 
     }
     if (lost) made = {0, 0, size.width, size.height};
     if (made.width <= 0 || made.height <= 0) return true;
-    if (renderer_) {
-        renderer_->put(static_cast<const uint32_t*>(target->pixels),
-                       target->pitch / static_cast<int>(sizeof(uint32_t)), size, made);
+    if (own_output_) {
+        own_output_->put(static_cast<const uint32_t*>(target->pixels),
+                         target->pitch / static_cast<int>(sizeof(uint32_t)), size, made);
         return true;
     }
     SDL_Rect rect = sdl_rect(made);

@@ -1,10 +1,11 @@
 #pragma once
 // The window itself: SDL's video subsystem and one resizable window whose pixels are made
 // here (the sharp stretch on the processor) and handed to the window system as they change.
-// On X they go to the server as they are: no renderer, so no GPU and no software GL are
-// needed, and a blink brings one cell to the screen. On Wayland, where SDL gives a window no
-// pixels of its own, they go through a renderer's texture at the output's scale.
-// Main thread only.
+// On X they go to the server as they are, through SDL's window surface or, on a screen whose
+// pixels it does not take, in the screen's own format (x11_screen_image): no renderer, so no
+// GPU and no software GL are needed, and a blink brings one cell to the screen. On Wayland,
+// where SDL gives a window no pixels of its own, they go through a renderer's texture at the
+// output's scale (renderer_picture). Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/window/renderer_picture.hpp"
+#include "backends/window/pixel_output.hpp"
 #include "platform/geometry.hpp"
 #include "platform/raster.hpp"
 #include "platform/sharp_scale.hpp"
@@ -50,6 +51,7 @@ class SdlVideo {
   private:
     SdlVideo() = default;
     bool make_window(std::string& error);
+    bool draw_in_screen_format(std::string& error);
     void draw_whole(std::span<const uint32_t> raster, SDL_Surface* surface);
 
     SDL_Window* window_ = nullptr;
@@ -60,7 +62,10 @@ class SdlVideo {
     SharpStretch stretch_;
     std::vector<uint32_t> stretch_rows_;  // room for sharp_stretch, kept from one draw to the next
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> converted_{nullptr, nullptr};
-    std::unique_ptr<RendererPicture> renderer_;  // where SDL gives the window no pixels (Wayland)
+    // Where SDL's window surface does not take the pixels (an X screen's own format,
+    // Wayland), they are made here from converted_.
+    bool in_screen_format_ = false;
+    std::unique_ptr<PixelOutput> own_output_;
     std::optional<PixelRect> windowed_;  // where the window stood before covering the display
     bool pointer_shown_ = true;
 };

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "backends/window/x11_window.hpp"
+
 namespace kax {
 
 namespace {
@@ -23,21 +25,6 @@ namespace {
 constexpr auto frame_answer_bound = std::chrono::milliseconds(250);
 constexpr auto frame_answer_poll = std::chrono::milliseconds(2);
 constexpr int frame_extents_fields = 4;  // left, right, top, bottom
-
-struct XWindow {
-    ::Display* display = nullptr;
-    ::Window window = 0;
-};
-
-std::optional<XWindow> x_window_of(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-        info.subsystem != SDL_SYSWM_X11) {
-        return std::nullopt;
-    }
-    return XWindow{info.info.x11.display, info.info.x11.window};
-}
 
 // A property of 32-bit items (longs, as Xlib hands them), at most `most` of them.
 std::vector<long> long_property(::Display* d, ::Window w, const char* name, Atom type, long most) {
