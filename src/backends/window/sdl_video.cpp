@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "backends/window/environment_value.hpp"
 #include "backends/window/renderer_picture.hpp"
 #include "backends/window/session_bus.hpp"
 #include "backends/window/wayland_display.hpp"
@@ -35,17 +36,13 @@ bool shows_nothing(std::string_view driver) {
     return false;
 }
 
-bool set(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
 // Wayland's library finds its display through XDG_RUNTIME_DIR unless WAYLAND_DISPLAY is a
 // path of its own or a socket is handed over; without either it can only say so on
 // standard error.
 bool wayland_reachable() {
     const char* display = std::getenv("WAYLAND_DISPLAY");
-    return set("XDG_RUNTIME_DIR") || set("WAYLAND_SOCKET") ||
+    return environment_value("XDG_RUNTIME_DIR") != nullptr ||
+           environment_value("WAYLAND_SOCKET") != nullptr ||
            (display != nullptr && display[0] == '/');
 }
 
@@ -127,8 +124,8 @@ std::vector<std::string> drivers_to_try(WaylandChoice& wayland) {
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) drivers.emplace_back(SDL_GetVideoDriver(i));
     const auto x = std::find(drivers.begin(), drivers.end(), "x11");
     const auto w = std::find(drivers.begin(), drivers.end(), "wayland");
-    if (x < w && w != drivers.end() && set("DISPLAY") && wayland_reachable() &&
-        wayland.scales_up()) {
+    if (x < w && w != drivers.end() && environment_value("DISPLAY") != nullptr &&
+        wayland_reachable() && wayland.scales_up()) {
         std::rotate(x, w, w + 1);
     }
     return drivers;
@@ -139,7 +136,7 @@ std::vector<std::string> drivers_to_try(WaylandChoice& wayland) {
 bool start_video(std::string& error) {
     pass_over_wakeups_to_gone_windows();
     WaylandChoice wayland;
-    if (const char* named = std::getenv("SDL_VIDEODRIVER"); named != nullptr && *named != '\0') {
+    if (const char* named = environment_value("SDL_VIDEODRIVER")) {
         if (std::string_view(named) == "wayland" && !wayland.usable()) {
             error = no_window(wayland.refusal().empty() ? "no Wayland compositor to be reached"
                                                         : wayland.refusal());

@@ -5,19 +5,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "backends/window/environment_value.hpp"
+
 namespace kax {
 
 namespace {
 
-bool set(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
 // Where a systemd user session keeps its bus, and where the bus library looks for it.
 bool session_bus_socket_there() {
-    if (!set("XDG_RUNTIME_DIR")) return false;
-    const std::string path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/bus";
+    const char* runtime = environment_value("XDG_RUNTIME_DIR");
+    if (runtime == nullptr) return false;
+    const std::string path = std::string(runtime) + "/bus";
     struct stat s {};
     return ::stat(path.c_str(), &s) == 0 && S_ISSOCK(s.st_mode);
 }
@@ -25,7 +23,9 @@ bool session_bus_socket_there() {
 }  // namespace
 
 void start_no_session_bus() {
-    if (set("DBUS_SESSION_BUS_ADDRESS") || session_bus_socket_there()) return;
+    if (environment_value("DBUS_SESSION_BUS_ADDRESS") != nullptr || session_bus_socket_there()) {
+        return;
+    }
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 

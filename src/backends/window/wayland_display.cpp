@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "backends/window/environment_value.hpp"
+
 namespace kax {
 
 namespace {
@@ -103,7 +105,7 @@ bool roundtrip_before(wl_display* d, Clock::time_point deadline) {
 WaylandLook look_at_wayland(std::chrono::milliseconds limit) {
     // A socket handed over is the window's only way in: taking it for a look would leave SDL
     // none, so it is trusted as it is.
-    if (const char* handed = std::getenv("WAYLAND_SOCKET"); handed != nullptr && *handed != '\0') {
+    if (environment_value("WAYLAND_SOCKET") != nullptr) {
         WaylandLook trusted;
         trusted.reach = WaylandReach::answered;
         return trusted;
