@@ -1,12 +1,8 @@
 #include "e2e/wayland_harness.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,44 +22,12 @@ constexpr auto keys_answer_limit = std::chrono::seconds(5);
 // Sway's own uid inside the user namespace it runs in as root.
 constexpr char namespaced_user[] = "1000";
 
-void set_all(const std::vector<std::string>& environment) {
-    for (const std::string& setting : environment) {
-        const std::size_t equals = setting.find('=');
-        ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
-    }
-}
-
-[[noreturn]] void exec(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-}
-
-void redirect(const char* in, const std::string& out, const std::string& err) {
-    const int i = ::open(in, O_RDONLY);
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    ::dup2(i, STDIN_FILENO);
-    ::dup2(o, STDOUT_FILENO);
-    ::dup2(e, STDERR_FILENO);
-    for (const int fd : {i, o, e}) ::close(fd);
-}
-
 // A program's standard output, once it has ended.
 std::string output_of(const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment) {
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        set_all(environment);
-        ::dup2(pipe_fds[1], STDOUT_FILENO);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDERR_FILENO);
-        exec(arguments);
-    }
+    ProgramRun run(arguments, {.environment = environment, .output_fd = pipe_fds[1]});
     ::close(pipe_fds[1]);
     std::string out;
     char buffer[65536];
@@ -71,7 +35,7 @@ std::string output_of(const std::vector<std::string>& arguments,
         out.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(pipe_fds[0]);
-    ::waitpid(pid, nullptr, 0);
+    run.wait_exit(compositor_start_limit);
     return out;
 }
 
@@ -134,43 +98,6 @@ bool wait_for_line(int fd, const std::string& line, std::chrono::milliseconds wi
 
 }  // namespace
 
-ProgramRun::ProgramRun(const std::vector<std::string>& arguments,
-                       const std::vector<std::string>& environment) {
-    errors_path_ = temp_path("program_err");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::setsid();
-        ::unsetenv("DISPLAY");
-        set_all(environment);
-        redirect("/dev/null", "/dev/null", errors_path_);
-        exec(arguments);
-    }
-    pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-}
-
-ProgramRun::~ProgramRun() {
-    if (!status_ && pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    if (pidfd_ >= 0) ::close(pidfd_);
-    ::unlink(errors_path_.c_str());
-}
-
-std::optional<int> ProgramRun::wait_exit(std::chrono::milliseconds within) {
-    if (status_) return status_;
-    pollfd p{pidfd_, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(within.count())) <= 0) return std::nullopt;
-    int raw = 0;
-    if (::waitpid(pid_, &raw, 0) != pid_) return std::nullopt;
-    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);
-    return status_;
-}
-
-std::string ProgramRun::errors() const {
-    return read_file(errors_path_);
-}
-
 Compositor::Compositor(const CompositorSetup& setup) {
     char dir[] = "/tmp/kax-wayland-XXXXXX";
     if (::mkdtemp(dir) == nullptr) return;
@@ -193,17 +120,11 @@ Compositor::Compositor(const CompositorSetup& setup) {
             {"weston", "--backend=headless-backend.so", "--socket=wayland-kax", "--idle-time=0",
              "--width=" + std::to_string(setup.width), "--height=" + std::to_string(setup.height)});
     }
-    const std::string log = dir_ + "/compositor.log";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::setsid();
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        set_all({"XDG_RUNTIME_DIR=" + dir_, "HOME=" + dir_, "WLR_BACKENDS=headless",
-                 "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"});
-        redirect("/dev/null", log, log);
-        exec(arguments);
-    }
+    compositor_.emplace(
+        arguments, ProgramStart{.environment = {"XDG_RUNTIME_DIR=" + dir_, "HOME=" + dir_,
+                                                "WLR_BACKENDS=headless",
+                                                "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"},
+                                .unset = {"DISPLAY", "WAYLAND_DISPLAY"}});
     const bool up = wait_until(
         [&] {
             const std::string socket = file_in(dir_, "wayland-", "");
@@ -222,13 +143,10 @@ Compositor::Compositor(const CompositorSetup& setup) {
     // The keyboard is there before any window starts: the seat has one from then on.
     int to_keys[2], from_keys[2];
     if (::pipe2(to_keys, O_CLOEXEC) != 0 || ::pipe2(from_keys, O_CLOEXEC) != 0) return;
-    keys_pid_ = ::fork();
-    if (keys_pid_ == 0) {
-        set_all(environment());
-        ::dup2(to_keys[0], STDIN_FILENO);
-        ::dup2(from_keys[1], STDOUT_FILENO);
-        exec({KAX_WAYLAND_KEYS, "se"});
-    }
+    keys_.emplace(
+        std::vector<std::string>{KAX_WAYLAND_KEYS, "se"},
+        ProgramStart{
+            .environment = environment(), .input_fd = to_keys[0], .output_fd = from_keys[1]});
     ::close(to_keys[0]);
     ::close(from_keys[1]);
     keys_in_ = to_keys[1];
@@ -237,17 +155,17 @@ Compositor::Compositor(const CompositorSetup& setup) {
 }
 
 Compositor::~Compositor() {
+    // The keyboard ends at the end of its input; the compositor at SIGTERM (or SIGKILL, as
+    // the runs go, if it does not).
     if (keys_in_ >= 0) ::close(keys_in_);
-    if (keys_pid_ > 0) ::waitpid(keys_pid_, nullptr, 0);
+    if (keys_) keys_->wait_exit(compositor_start_limit);
     if (keys_out_ >= 0) ::close(keys_out_);
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        if (!wait_until([&] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; },
-                        compositor_start_limit)) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
+    if (compositor_) {
+        ::kill(compositor_->pid(), SIGTERM);
+        compositor_->wait_exit(compositor_start_limit);
     }
+    keys_.reset();
+    compositor_.reset();
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program_run.hpp"
 #include "e2e/xvfb_harness.hpp"
 
 namespace kax::test {
@@ -22,28 +23,6 @@ struct CompositorSetup {
     int width = 1280;
     int height = 1024;
     int scale = 1;  // the output's scale (sway)
-};
-
-// A program run with its standard streams from and to /dev/null and standard error kept.
-class ProgramRun {
-  public:
-    // `environment`: NAME=value, set for the program; DISPLAY is always unset.
-    ProgramRun(const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment);
-    ~ProgramRun();
-    ProgramRun(const ProgramRun&) = delete;
-    ProgramRun& operator=(const ProgramRun&) = delete;
-
-    pid_t pid() const { return pid_; }
-    // The exit status once it has ended within the time (-n for an end by signal n).
-    std::optional<int> wait_exit(std::chrono::milliseconds within);
-    std::string errors() const;
-
-  private:
-    pid_t pid_ = -1;
-    int pidfd_ = -1;
-    std::optional<int> status_;
-    std::string errors_path_;
 };
 
 class Compositor {
@@ -70,8 +49,8 @@ class Compositor {
     std::string dir_;
     std::string display_;   // the socket's name in dir_
     std::string sway_ipc_;  // the path of sway's IPC socket
-    pid_t pid_ = -1;
-    pid_t keys_pid_ = -1;
+    std::optional<ProgramRun> compositor_;
+    std::optional<ProgramRun> keys_;  // the virtual keyboard, fed through keys_in_
     int keys_in_ = -1;
     int keys_out_ = -1;
 };

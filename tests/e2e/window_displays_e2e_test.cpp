@@ -43,6 +43,11 @@ std::vector<std::string> with(std::vector<std::string> environment,
     return environment;
 }
 
+// kax-window with no X display, unless the environment names one.
+ProgramRun window_run(const std::vector<std::string>& environment) {
+    return ProgramRun({KAX_WINDOW_BINARY}, {.environment = environment, .unset = {"DISPLAY"}});
+}
+
 bool sway_shows(const Compositor& sway, const ScreenPicture& picture,
                 std::chrono::milliseconds within, std::string& why) {
     why = "no window";
@@ -58,7 +63,7 @@ TEST(WindowOnWayland, SwayShowsThePagesTakesSwedishKeysAndCloses) {
     const StoryPictures pictures = story_pictures();
     Compositor sway;
     ASSERT_TRUE(sway.running());
-    ProgramRun run({KAX_WINDOW_BINARY}, with(sway.environment(), {"SDL_AUDIODRIVER=dummy"}));
+    ProgramRun run = window_run(with(sway.environment(), {"SDL_AUDIODRIVER=dummy"}));
     std::string why;
     EXPECT_TRUE(sway_shows(sway, pictures.title, window_deadline, why)) << why << run.errors();
     // The jingle's first note holds the story for under half a second: Shift again until
@@ -87,7 +92,7 @@ TEST(WindowOnWayland, ACompositorWithoutASeatIsOneLineAndStatusOne) {
     Compositor weston({.kind = CompositorKind::weston});
     ASSERT_TRUE(weston.running());
     for (const char* driver : {"SDL_VIDEODRIVER=", "SDL_VIDEODRIVER=wayland"}) {
-        ProgramRun run({KAX_WINDOW_BINARY}, with(weston.environment(), {driver}));
+        ProgramRun run = window_run(with(weston.environment(), {driver}));
         EXPECT_EQ(run.wait_exit(window_deadline), 1) << driver << ": " << run.errors();
         const std::string errors = run.errors();
         EXPECT_TRUE(errors.starts_with("kax-window: cannot open a window: ")) << errors;
@@ -201,7 +206,7 @@ TEST(WindowStartUp, ADisplayThatNeverAnswersEndsInOneLineOrByASignal) {
         // Ending signals during the start end it at once, with their status.
         for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
             const int before = c.display.connections();
-            ProgramRun run({KAX_WINDOW_BINARY}, environment);
+            ProgramRun run = window_run(environment);
             ASSERT_TRUE(
                 wait_until([&] { return c.display.connections() > before; }, window_deadline))
                 << c.what;
@@ -211,7 +216,7 @@ TEST(WindowStartUp, ADisplayThatNeverAnswersEndsInOneLineOrByASignal) {
             EXPECT_EQ(run.errors(), "") << c.what << ": " << strsignal(sig);
         }
         // Alone: one line at the limit.
-        ProgramRun run({KAX_WINDOW_BINARY}, environment);
+        ProgramRun run = window_run(environment);
         EXPECT_EQ(run.wait_exit(c.within + beyond_the_limit), 1) << c.what;
         const std::string errors = run.errors();
         EXPECT_TRUE(errors.starts_with(c.line)) << c.what << ": " << errors;

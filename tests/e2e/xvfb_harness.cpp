@@ -304,52 +304,19 @@ int Xvfb::run_client(const std::vector<std::string>& arguments) const {
     return run_to_end(arguments, display_);
 }
 
-WindowRun::WindowRun(const Xvfb& x, const WindowStart& how) : x_(x) {
-    errors_path_ = temp_path("window_err");
-    std::vector<std::string> arguments = {KAX_WINDOW_BINARY};
-    std::vector<char*> argv = argv_of(arguments);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::setsid();  // no terminal: SIGINT comes only from the test
-        ::setenv("DISPLAY", x.display().c_str(), 1);
-        for (const std::string& setting : how.environment) {
-            const std::size_t equals = setting.find('=');
-            ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
-        }
-        const int in =
-            ::open(how.input_file.empty() ? "/dev/null" : how.input_file.c_str(), O_RDONLY);
-        const int out = ::open(how.output_file.empty() ? "/dev/null" : how.output_file.c_str(),
-                               O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errors_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(in, STDIN_FILENO);
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(err, STDERR_FILENO);
-        for (const int fd : {in, out, err}) ::close(fd);
-        if (!how.preload.empty()) ::setenv("LD_PRELOAD", how.preload.c_str(), 1);
-        if (how.address_space_mb > 0) {
-            const rlim_t bytes = static_cast<rlim_t>(how.address_space_mb) << 20;
-            const rlimit limit{bytes, bytes};
-            ::setrlimit(RLIMIT_AS, &limit);
-        }
-        if (how.open_files > 0) {
-            const rlimit limit{static_cast<rlim_t>(how.open_files),
-                               static_cast<rlim_t>(how.open_files)};
-            ::setrlimit(RLIMIT_NOFILE, &limit);
-        }
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+namespace {
+
+ProgramStart on_display(const Xvfb& x, ProgramStart how) {
+    how.environment.insert(how.environment.begin(), "DISPLAY=" + x.display());
+    return how;
 }
 
-WindowRun::~WindowRun() {
-    if (!status_ && pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    if (pidfd_ >= 0) ::close(pidfd_);
-    ::unlink(errors_path_.c_str());
-}
+}  // namespace
+
+WindowRun::WindowRun(const Xvfb& x, const WindowStart& how)
+    : x_(x), program_({KAX_WINDOW_BINARY}, on_display(x, how)) {}
+
+WindowRun::~WindowRun() = default;
 
 bool WindowRun::find_and_focus() {
     // xdotool's search gives up at the first window that goes away while it reads it (a
@@ -358,7 +325,7 @@ bool WindowRun::find_and_focus() {
     const auto give_up = std::chrono::steady_clock::now() + window_deadline;
     while (found.empty() && std::chrono::steady_clock::now() < give_up) {
         run_to_end({"timeout", std::to_string(window_deadline.count()), "xdotool", "search",
-                    "--sync", "--onlyvisible", "--pid", std::to_string(pid_)},
+                    "--sync", "--onlyvisible", "--pid", std::to_string(pid())},
                    x_.display(), &found);
         if (found.empty()) std::this_thread::sleep_for(window_poll);
     }
@@ -469,7 +436,7 @@ bool WindowRun::pointer_shows() const {
 
 long WindowRun::context_switches() const {
     long total = 0;
-    const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+    const std::string tasks = "/proc/" + std::to_string(pid()) + "/task";
     DIR* dir = ::opendir(tasks.c_str());
     if (dir == nullptr) return -1;
     while (const dirent* e = ::readdir(dir)) {
@@ -534,17 +501,11 @@ void WindowRun::press_close_button() const {
 }
 
 std::optional<int> WindowRun::wait_exit(std::chrono::milliseconds within) {
-    if (status_) return status_;
-    pollfd p{pidfd_, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(within.count())) != 1) return std::nullopt;
-    int status = 0;
-    if (::waitpid(pid_, &status, 0) != pid_) return std::nullopt;
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    return status_;
+    return program_.wait_exit(within);
 }
 
 std::string WindowRun::errors() const {
-    return read_file(errors_path_);
+    return program_.errors();
 }
 
 }  // namespace kax::test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program_run.hpp"
+
 typedef struct _XDisplay Display;
 
 namespace kax::test {
@@ -85,14 +87,8 @@ class Xvfb {
     ::Display* x_ = nullptr;
 };
 
-struct WindowStart {
-    std::vector<std::string> environment{};  // NAME=value, added for the program
-    std::string input_file{};                // standard input from this file; empty: /dev/null
-    std::string output_file{};               // standard output to this file; empty: /dev/null
-    long address_space_mb = 0;               // a limit on its address space (ulimit -v); 0: none
-    int open_files = 0;                      // a limit on its open files (ulimit -n); 0: none
-    std::string preload{};                   // a library for LD_PRELOAD
-};
+// How kax-window is started; DISPLAY is the Xvfb's unless the environment names another.
+using WindowStart = ProgramStart;
 
 // Where a window stands on the screen: its client area, and the frame around it (the
 // window manager's _NET_FRAME_EXTENTS; none without one).
@@ -108,7 +104,7 @@ class WindowRun {
     WindowRun(const WindowRun&) = delete;
     WindowRun& operator=(const WindowRun&) = delete;
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return program_.pid(); }
     // Waits for the program's visible window and gives it the keyboard; false when none
     // comes or it does not take the focus.
     bool find_and_focus();
@@ -143,11 +139,8 @@ class WindowRun {
 
   private:
     const Xvfb& x_;
-    pid_t pid_ = -1;
-    int pidfd_ = -1;
-    std::optional<int> status_;
+    ProgramRun program_;
     unsigned long window_ = 0;
-    std::string errors_path_;
 };
 
 }  // namespace kax::test

@@ -253,12 +253,21 @@ bool SdlVideo::make_window(std::string& error) {
     SDL_SetWindowMinimumSize(window_, smallest_window_size.width, smallest_window_size.height);
     set_icon(window_);
     set_window_name(window_, window_title);
-    if (in_screen_format_ || !sdl_surface_takes(window_)) return draw_in_screen_format(error);
-    // SDL's Wayland gives a window no pixels of its own: they go through a renderer's texture
-    // (GL, in software where there is no GPU), at the output's scale.
-    if (!on_x()) {
+    if (!in_screen_format_ && !sdl_surface_takes(window_)) {
+        in_screen_format_ = true;
+        if (remade_on_default_visual()) return make_window(error);
+    }
+    // Where SDL's window surface does not take the pixels they are made here: in the X
+    // screen's own format, or, since SDL's Wayland gives a window no pixels of its own,
+    // through a renderer's texture (GL, in software where there is no GPU) at the output's
+    // scale.
+    if (in_screen_format_ || !on_x()) {
         std::string why;
-        own_output_ = RendererPicture::open(window_, why);
+        if (in_screen_format_) {
+            own_output_ = X11ScreenImage::open(window_, why);
+        } else {
+            own_output_ = RendererPicture::open(window_, why);
+        }
         if (!own_output_) {
             error = no_window(why);
             return false;
@@ -268,27 +277,15 @@ bool SdlVideo::make_window(std::string& error) {
     return true;
 }
 
-// The window's pixels in the X screen's own format, on the screen's default visual: SDL takes
-// a DirectColor or TrueColor one of the screen's depth where there is one, and its window is
-// made again on the default (unless a visual is named for SDL).
-bool SdlVideo::draw_in_screen_format(std::string& error) {
-    if (!in_screen_format_) {
-        in_screen_format_ = true;
-        const std::optional<std::string> visual = default_visual_elsewhere(window_);
-        if (visual && SDL_GetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID) == nullptr) {
-            SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, visual->c_str());
-            SDL_DestroyWindow(window_);
-            window_ = nullptr;
-            return make_window(error);
-        }
-    }
-    std::string why;
-    own_output_ = X11ScreenImage::open(window_, why);
-    if (!own_output_) {
-        error = no_window(why);
-        return false;
-    }
-    SDL_ShowWindow(window_);
+// SDL takes a DirectColor or TrueColor visual of the screen's depth where there is one; a
+// window drawn in the screen's own format is made again on the default visual (unless a
+// visual is named for SDL). True when the window is gone, to be made again.
+bool SdlVideo::remade_on_default_visual() {
+    const std::optional<std::string> visual = default_visual_elsewhere(window_);
+    if (!visual || SDL_GetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID) != nullptr) return false;
+    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, visual->c_str());
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
     return true;
 }
 

@@ -51,7 +51,7 @@ class SdlVideo {
   private:
     SdlVideo() = default;
     bool make_window(std::string& error);
-    bool draw_in_screen_format(std::string& error);
+    bool remade_on_default_visual();
     void draw_whole(std::span<const uint32_t> raster, SDL_Surface* surface);
 
     SDL_Window* window_ = nullptr;
