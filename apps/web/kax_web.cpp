@@ -1,4 +1,4 @@
-// kax in a browser page: the page's script (web/kax-page.js) calls these. One play at a time;
+// kax in a browser page: the page's scripts (web/kax-*.js) call these. One play at a time;
 // each play runs the whole program, from start-up to its ending, on a fresh platform.
 #include <emscripten.h>
 

@@ -8,7 +8,7 @@ namespace kax {
 
 namespace {
 
-// The page's script (web/kax-page.js) does the browser's side of each of these.
+// The page's scripts (web/kax-*.js) do the browser's side of each of these.
 // clang-format off
 EM_JS(void, page_request_frame, (), { Module.kaxPage.requestFrame(); });
 EM_JS(void, page_set_timer, (double at), { Module.kaxPage.setTimer(at); });

@@ -2,7 +2,7 @@
 // The browser page's back end: every platform interface on one thread, the page's. The story
 // runs on it too: a wait unwinds to the browser (Asyncify) and resumes when a key, a tick or
 // a present has come, so the page sleeps while the game waits. Keys and timers arrive from
-// the page's script (web/kax-page.js), the picture leaves on its canvas, and the tones, their
+// the page's scripts (web/kax-*.js), the picture leaves on its canvas, and the tones, their
 // samples made here, go to its Web Audio graph, which places them at their samples.
 #include <cstdint>
 #include <functional>

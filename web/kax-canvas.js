@@ -1,0 +1,53 @@
+// The page's picture: the canvas as the largest 4:3 box of the window, in device pixels, with
+// the border colour around it, drawn once a frame when the program has shown something new
+// and again at each blink phase.
+'use strict';
+
+(function (page) {
+  const kax = window.kax;
+  const canvas = document.getElementById('screen');
+  const context2d = canvas.getContext('2d', { alpha: false });
+
+  let frameRequested = false;
+  let blinkTimer = 0;
+  function place() {
+    const box = new Int32Array(Module.HEAPU8.buffer, Module._kax_letterbox(window.innerWidth, window.innerHeight), 4);
+    const [left, top, cssW, cssH] = box;
+    const ratio = window.devicePixelRatio || 1;
+    canvas.style.width = cssW + 'px';
+    canvas.style.height = cssH + 'px';
+    canvas.style.left = left + 'px';
+    canvas.style.top = top + 'px';
+    const width = Math.max(1, Math.round(cssW * ratio)), height = Math.max(1, Math.round(cssH * ratio));
+    // A canvas whose size is set again loses its pixels: only a new size is set.
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    requestFrame();
+  }
+  function requestFrame() {
+    if (frameRequested || !Module.calledRun) return;
+    frameRequested = true;
+    requestAnimationFrame(draw);
+  }
+  function draw() {
+    frameRequested = false;
+    const now = page.microseconds();
+    const at = Module._kax_draw(canvas.width, canvas.height, now);
+    if (at) {
+      const bytes = new Uint8ClampedArray(Module.HEAPU8.buffer, at, canvas.width * canvas.height * 4);
+      const part = new Int32Array(Module.HEAPU8.buffer, Module._kax_changed(), 4);
+      context2d.putImageData(new ImageData(bytes, canvas.width, canvas.height), 0, 0,
+        part[0], part[1], part[2], part[3]);
+      const border = Module._kax_border();
+      document.body.style.background = '#' + border.toString(16).padStart(6, '0');
+      kax.frames++;
+    }
+    clearTimeout(blinkTimer);
+    const next = Module._kax_next_blink(now);
+    if (next >= 0) blinkTimer = setTimeout(requestFrame, Math.max(0, (next - page.microseconds()) / 1000));
+  }
+
+  Object.assign(page, { canvas, place, requestFrame });
+})(window.kaxPage);
