@@ -43,11 +43,15 @@
       const border = Module._kax_border();
       document.body.style.background = '#' + border.toString(16).padStart(6, '0');
       kax.frames++;
+      for (const hook of page.drawnHooks) hook();
     }
     clearTimeout(blinkTimer);
     const next = Module._kax_next_blink(now);
     if (next >= 0) blinkTimer = setTimeout(requestFrame, Math.max(0, (next - page.microseconds()) / 1000));
   }
 
-  Object.assign(page, { canvas, place, requestFrame });
+  // What else follows the picture (the page's readers, the answer line's own element): each is
+  // called after a frame has drawn something new.
+  const drawnHooks = [];
+  Object.assign(page, { canvas, place, requestFrame, drawnHooks });
 })(window.kaxPage);

@@ -15,6 +15,8 @@ namespace {
 struct Page {
     kax::PageHost host;
     std::string picture_code;
+    std::string rows;
+    std::array<int, 3> cursor{};
     std::array<int, 4> changed{};
     std::array<int, 4> letterbox{};
     std::string key_codes = kax::browser_key_codes();
@@ -97,6 +99,19 @@ EMSCRIPTEN_KEEPALIVE double kax_next_blink(double time) {
 // The border colour of the picture, for the page around the canvas.
 EMSCRIPTEN_KEEPALIVE int kax_border() {
     return static_cast<int>(kax::border_colour(page.host));
+}
+
+// The screen's rows as text, each ended by a line feed, for the page's readers.
+EMSCRIPTEN_KEEPALIVE const char* kax_screen_text() {
+    page.rows = kax::shown_rows(page.host);
+    return page.rows.c_str();
+}
+
+// The cursor: row and column (1-25, 1-81), and 1 while it is shown.
+EMSCRIPTEN_KEEPALIVE const int* kax_cursor() {
+    const kax::Cursor c = kax::shown_cursor(page.host);
+    page.cursor = {c.row, c.column, c.visible ? 1 : 0};
+    return page.cursor.data();
 }
 
 // For a test: the picture the page shows, and how many keys it holds pressed.

@@ -1,6 +1,7 @@
 #include "hosts/page/page_host.hpp"
 
 #include "backends/web/picture_code.hpp"
+#include "backends/web/screen_text.hpp"
 #include "backends/web/start_screen.hpp"
 #include "frame/frame.hpp"
 #include "platform/raster.hpp"
@@ -44,6 +45,14 @@ std::optional<int64_t> next_blink(const PageHost& page, int64_t microseconds) {
 
 uint32_t border_colour(const PageHost& page) {
     return pc_palette[page.platform->picture().border & 0x0F];
+}
+
+std::string shown_rows(const PageHost& page) {
+    return screen_rows_text(page.platform->picture());
+}
+
+Cursor shown_cursor(const PageHost& page) {
+    return page.platform->picture().cursor;
 }
 
 std::string shown_picture_code(const PageHost& page) {

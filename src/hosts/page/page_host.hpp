@@ -48,6 +48,10 @@ std::optional<int64_t> next_blink(const PageHost& page, int64_t microseconds);
 // The border colour of the picture as 0xRRGGBB, for the page around the canvas.
 uint32_t border_colour(const PageHost& page);
 
+// The screen shown as text (its rows, for the page's readers), and its cursor.
+std::string shown_rows(const PageHost& page);
+Cursor shown_cursor(const PageHost& page);
+
 // For a test: the picture the page shows as one line of text, and how many keys it holds
 // pressed.
 std::string shown_picture_code(const PageHost& page);

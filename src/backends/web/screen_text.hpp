@@ -1,0 +1,13 @@
+#pragma once
+// The screen as text, for what reads the page rather than looks at it: its 25 rows in UTF-8,
+// each glyph as its Unicode character, a row's trailing blanks left off.
+#include <string>
+
+#include "platform/display.hpp"
+
+namespace kax {
+
+// The rows from the top, each ended by a line feed.
+std::string screen_rows_text(const ScreenPicture& picture);
+
+}  // namespace kax
