@@ -155,7 +155,7 @@ PREFIX ?= /usr/local
 ICON_PACKAGES := python3 librsvg2-bin
 CHECK_PACKAGES := desktop-file-utils man-db groff-base
 DEB_PACKAGES := $(GAME_PACKAGES) $(TEST_PACKAGES) build-essential git dpkg-dev debhelper lintian zlib1g-dev
-ICON_SIZES := 48 128 256
+ICON_SIZES := 48 128 192 256 512
 
 # install-built and uninstall-built take what BUILD_DIR holds as it is, building and
 # configuring nothing: the install test runs them on the tree its own tests run from.
