@@ -12,47 +12,15 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { execFileSync, spawn } = require('child_process');
+const { spawn } = require('child_process');
 const { Keys, until, startBrowser } = require('./browser_play');
+const { reference, shows, samplesOf } = require('./reference_steps');
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
 const width = 800, height = 600;  // the viewport: the canvas is its whole 4:3
 const sampleRate = 48000;
 const cursorPhase = (8 / 70) * 1000, characterPhase = (16 / 70) * 1000;  // ms
-
-// A file of signed 16-bit samples, in the machine's order (little-endian, as written).
-const samplesOf = (file) => new Int16Array(new Uint8Array(fs.readFileSync(file)).buffer);
-
-// The sim's play of a key script, in a folder of its own under `scratch`.
-function reference(script, scratch) {
-  const folder = fs.mkdtempSync(path.join(scratch, 'reference-'));
-  execFileSync(args.reference, [path.join(args.scripts, script), folder, String(width), String(height)]);
-  const steps = fs.readFileSync(path.join(folder, 'steps.txt'), 'utf8').trim().split('\n').map((line) => {
-    const [name, shot, ...code] = line.split(' ');
-    const shots = fs.readdirSync(folder).filter((f) => f.startsWith(name + '-') && f.endsWith('.rgba'))
-      .map((f) => path.join(folder, f));
-    return { name, shot: shot === 'shot', code: code.join(' '), shots };
-  });
-  // Each step is a wait of its own: a step's keys that turned no page would leave the next
-  // step's screen the one before.
-  steps.slice(1).forEach((step, i) => assert.notEqual(step.code, steps[i].code,
-    script + ': the screen of step ' + step.name + ' is that of ' + steps[i].name));
-  const status = Number(fs.readFileSync(path.join(folder, 'status.txt'), 'utf8'));
-  return { steps, status, keys: keyScript(script), bell: samplesOf(path.join(folder, 'bell.raw')) };
-}
-
-// The keys of each step, as the script gives them.
-function keyScript(script) {
-  const steps = [];
-  for (const line of fs.readFileSync(path.join(args.scripts, script), 'utf8').split('\n')) {
-    const [verb, code, key] = line.trim().split(/\s+/);
-    if (!verb || verb.startsWith('#')) continue;
-    if (verb === 'step') { steps.push([]); continue; }
-    steps[steps.length - 1].push({ verb, code, key: key === '\\s' ? ' ' : key });
-  }
-  return steps;
-}
 
 // The pictures the steps may show, handed to the page once, before the game starts: a
 // comparison then costs the page one read of its canvas.
@@ -87,16 +55,6 @@ function canvasDiffers(page, files) {
     }
     return best;
   }, files);
-}
-
-async function shows(page, step) {
-  let shown = '';
-  await until('the ' + step.name + ' screen', async () => (shown = await page.evaluate(() => kax.screen())) === step.code)
-    .catch((e) => {
-      let at = 0;
-      while (shown[at] === step.code[at]) at++;
-      throw new Error(e.message + ': it differs from character ' + at + ': ' + shown.slice(0, 40) + ' ... ' + shown.slice(at, at + 20) + ', not ' + step.code.slice(at, at + 20));
-    });
 }
 
 // Reading the canvas holds the page's thread a moment: it is done after what a step hears or
@@ -234,8 +192,8 @@ async function main() {
 }
 
 async function playInBrowser(scratch) {
-  const game = reference('story.keys', scratch);
-  const breaking = reference('break.keys', scratch);
+  const game = reference(args, 'story.keys', scratch, width, height);
+  const breaking = reference(args, 'break.keys', scratch, width, height);
   const native = await nativeJingle(scratch);
   const { browser, address, close } = await startBrowser(args.site);
   try {
