@@ -13,7 +13,13 @@
   const fullScreen = document.getElementById('full');
 
   page.microseconds = () => performance.now() * 1000;
-  const fontFile = fetch('default8x16.psf.gz').then((r) => {
+  // The address of a file the page preloads: the site names each file with its content's hash
+  // (NAME?v=HASH), so that a page loads only the files of its own build.
+  page.fileAddress = (name) => {
+    const link = document.querySelector(`link[rel=preload][href="${name}"], link[rel=preload][href^="${name}?"]`);
+    return link ? link.getAttribute('href') : name;
+  };
+  const fontFile = fetch(page.fileAddress('default8x16.psf.gz')).then((r) => {
     if (!r.ok) throw new Error('default8x16.psf.gz: ' + r.status + ' ' + r.statusText);
     return new Response(r.body.pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
   });
@@ -89,6 +95,7 @@
 
   window.Module = {
     kaxPage: page,  // what the program calls: requestFrame, setTimer, waitForEvent, wake, sound, silence
+    locateFile: (name) => page.fileAddress(name),
     print: (line) => console.log(line),
     printErr: (line) => console.error(line),
     onAbort: (what) => fail('kax stopped: ' + what),
