@@ -1,10 +1,12 @@
 #!/usr/bin/env node
 // Benchmarks of the page in Debian's chromium, headless, each beside a minimal WebAssembly
 // canvas page built with the same emscripten (web/peer.c) and measured the same way in the
-// same runs, the two in turn: navigation to the first frame seen on the canvas, key press to
-// the frame that shows it, the renderer's CPU and the frames seen while nothing but a wait
-// goes on (the peer idle, or blinking a block at the cursor's rate), and the size of the
-// files. Frames are seen by a probe in the page (web_probe.js), not by the page's own count.
+// same runs, the two in turn: navigation to the first frame seen on the canvas (without a
+// service worker, and with the worker's cache cold and warm), key press to the frame that
+// shows it, the renderer's CPU and the frames seen while nothing but a wait goes on (the peer
+// idle, or blinking a block at the cursor's rate), and the size of the files. Frames are seen
+// by a probe in the page (web_probe.js), not by the page's own count. Each page is opened in
+// a private browser context of its own, so that no load finds the cache of another.
 // node bench/web_bench.js SITE PEER_SITE
 'use strict';
 const fs = require('fs');
@@ -28,6 +30,11 @@ const KEY_AGAINST_PEER = 1.2;
 const IDLE_CPU_OVER_PEER = 0.2;
 const BLINK_CPU_AGAINST_PEER = 1.5;
 const LOAD_MS = 100;
+// The first load, while the worker is registered and keeps the files, as fast as a load
+// without one (the medians of a few loads differ by several per cent); a load from its cache
+// well within the time the page has for it from the network.
+const COLD_AGAINST_NO_WORKER = 1.1;
+const WARM_MS = 50;
 const START_KEY_MS = 100;
 const FILES_KB = 200;
 // The parts of the canvas looked at, [left, top, right, bottom] in fractions of it: all of it,
@@ -44,18 +51,38 @@ function report(name, value, unit, goal, met, beside = '') {
 const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// A page with the probe, loaded: { page, session, keys, loadMs } (navigation to the first
-// frame the canvas shows).
-async function open(browser, address) {
-  const page = await browser.newPage();
+// Navigation to the first frame the canvas shows, in ms.
+async function load(page, address) {
+  await page.goto(address, { waitUntil: 'load' });
+  const ms = await until('the first frame', () => page.evaluate(() => benchProbe.firstDrawnAt));
+  await page.evaluate(() => benchProbe.stop());
+  return ms;
+}
+
+// A page with the probe, in a private browser context of its own, loaded: { page, session,
+// keys, loadMs }. Without service workers unless `worker`: the page as it is without one.
+async function open(browser, address, worker = false) {
+  const page = await (await browser.createBrowserContext()).newPage();
   await page.setViewport({ width: 800, height: 600 });
+  if (!worker) await page.evaluateOnNewDocument(() => { delete Navigator.prototype.serviceWorker; });
   await page.evaluateOnNewDocument(probeSource);
   const session = await page.createCDPSession();
   await session.send('Performance.enable');
-  await page.goto(address, { waitUntil: 'load' });
-  const loadMs = await until('the first frame', () => page.evaluate(() => benchProbe.firstDrawnAt));
-  await page.evaluate(() => benchProbe.stop());
-  return { page, session, keys: new Keys(session), loadMs };
+  return { page, session, keys: new Keys(session), loadMs: await load(page, address) };
+}
+const close = (p) => p.page.browserContext().close();
+
+// The first load, the worker's cache cold; once the worker controls the page, a load from
+// its cache.
+async function loadsWithWorker(browser, address, figures) {
+  const p = await open(browser, address, true);
+  try {
+    figures.cold.push(p.loadMs);
+    await until('the worker controlling the page', () => p.page.evaluate(() => navigator.serviceWorker.controller !== null));
+    figures.warm.push(await load(p.page, address));
+  } finally {
+    await close(p);
+  }
 }
 
 // The key's event time to the first frame seen with that part of the canvas changed:
@@ -104,7 +131,7 @@ async function playKax(browser, address, figures, first) {
     if (first) figures.answerIdle = await idle(p, CURSOR);
     for (const [code, key] of TYPED_KEYS) figures.keys.push(await keyToFrame(p, code, key, TYPED));
   } finally {
-    await p.page.close();
+    await close(p);
   }
 }
 
@@ -119,14 +146,14 @@ async function playPeer(browser, address, figures, first) {
     }
     for (const [code, key] of TURNS.concat(TYPED_KEYS)) figures.keys.push(await keyToFrame(p, code, key, WHOLE));
   } finally {
-    await p.page.close();
+    await close(p);
   }
   if (!first) return;
   const blinking = await open(browser, address + '?blink');
   try {
     figures.answerIdle = await idle(blinking, WHOLE);
   } finally {
-    await blinking.page.close();
+    await close(blinking);
   }
 }
 
@@ -142,11 +169,12 @@ function gzipKB(folder) {
 async function main() {
   const peerServer = await new Promise((resolve) => serve(peerSite, 0, (s, address) => resolve({ s, address })));
   const { browser, address, close } = await startBrowser(site);
-  const kax = { loads: [], starts: [], keys: [] };
+  const kax = { loads: [], starts: [], keys: [], cold: [], warm: [] };
   const peer = { loads: [], keys: [] };
   try {
     for (let run = 0; run < RUNS; run++) {
       await playKax(browser, address, kax, run === 0);
+      await loadsWithWorker(browser, address, kax);
       await playPeer(browser, peerServer.address, peer, run === 0);
     }
   } finally {
@@ -157,8 +185,14 @@ async function main() {
   const n = kax.keys.length;
   const ms = (figures) => figures.keys.map((k) => k.ms);
   const firstFrame = (figures) => figures.keys.filter((k) => k.frames === 1).length / figures.keys.length * 100;
-  report(`web: navigation to the first frame seen, median of ${RUNS}`, median(kax.loads), 'ms', `< ${LOAD_MS} ms`,
+  report(`web: navigation to the first frame seen, no worker, median of ${RUNS}`, median(kax.loads), 'ms', `< ${LOAD_MS} ms`,
     median(kax.loads) < LOAD_MS, `peer ${median(peer.loads).toFixed(1)} ms`);
+  const coldMost = COLD_AGAINST_NO_WORKER * median(kax.loads);
+  report(`web: ... the worker's cache cold (first visit), median of ${RUNS}`, median(kax.cold), 'ms',
+    `<= ${COLD_AGAINST_NO_WORKER} x no worker's = ${coldMost.toFixed(1)} ms`, median(kax.cold) <= coldMost,
+    `peer ${median(peer.loads).toFixed(1)} ms`);
+  report(`web: ... the worker's cache warm (next visit), median of ${RUNS}`, median(kax.warm), 'ms', `< ${WARM_MS} ms`,
+    median(kax.warm) < WARM_MS, `peer ${median(peer.loads).toFixed(1)} ms`);
   report(`web: start key to the title seen, median of ${RUNS}`, median(kax.starts), 'ms', `< ${START_KEY_MS} ms`,
     median(kax.starts) < START_KEY_MS);
   // Noisy: each key falls at a random moment of its frame, and the medians of two runs of the
@@ -186,7 +220,7 @@ async function main() {
     `${CURSOR_CHANGES_A_SECOND} +- 1 (the cursor's phases)`, Math.abs(answerFrames - CURSOR_CHANGES_A_SECOND) <= 1,
     `peer blinking ${blinkFrames.toFixed(2)}/s`);
   const kb = gzipKB(site);
-  report('web: page files gzip-compressed, no font', kb, 'KB', `< ${FILES_KB} KB`, kb < FILES_KB,
+  report('web: the whole site gzip-compressed, no font, the og picture in', kb, 'KB', `< ${FILES_KB} KB`, kb < FILES_KB,
     `peer ${gzipKB(peerSite).toFixed(1)} KB`);
 }
 
