@@ -128,6 +128,7 @@ async function manifestAndPicture(browser, address) {
     return { status: r.status, type: r.headers.get('content-type'), bytes: Array.from(new Uint8Array(await r.arrayBuffer())) };
   }, new URL(image, address).href);
   assert.equal(picture.status, 200, 'the og picture served');
+  assert.equal(picture.type, 'image/png', 'the og picture\'s type');
   const committed = fs.readFileSync(args.picture);
   assert.ok(Buffer.from(picture.bytes).equals(committed), 'the og picture is ' + args.picture);
   assert.deepEqual([Number(imageWidth), Number(imageHeight)], pngSize(committed), 'og:image:width and height');
