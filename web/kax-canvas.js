@@ -11,6 +11,7 @@
   let frameRequested = false;
   let blinkTimer = 0;
   function place() {
+    if (!Module.calledRun) return;  // the program's memory is not there yet: its load places it
     const box = new Int32Array(Module.HEAPU8.buffer, Module._kax_letterbox(window.innerWidth, window.innerHeight), 4);
     const [left, top, cssW, cssH] = box;
     const ratio = window.devicePixelRatio || 1;
@@ -18,6 +19,7 @@
     canvas.style.height = cssH + 'px';
     canvas.style.left = left + 'px';
     canvas.style.top = top + 'px';
+    for (const hook of placedHooks) hook({ left, top, width: cssW, height: cssH });
     const width = Math.max(1, Math.round(cssW * ratio)), height = Math.max(1, Math.round(cssH * ratio));
     // A canvas whose size is set again loses its pixels: only a new size is set.
     if (canvas.width !== width || canvas.height !== height) {
@@ -52,6 +54,7 @@
 
   // What else follows the picture (the page's readers, the answer line's own element): each is
   // called after a frame has drawn something new.
-  const drawnHooks = [];
-  Object.assign(page, { canvas, place, requestFrame, drawnHooks });
+  // And what stands beside it: called with the picture's box (CSS pixels) each time it is placed.
+  const drawnHooks = [], placedHooks = [];
+  Object.assign(page, { canvas, place, requestFrame, drawnHooks, placedHooks });
 })(window.kaxPage);

@@ -1,32 +1,52 @@
-// The page's side of kax around the program compiled to WebAssembly (kax-core.js): its start,
+// The page's side of kax around the program compiled to WebAssembly (kax-core.js): its load,
 // its plays, their ending and again, the timers the program asks for and its waits. The
-// canvas, the sound and the keys have files of their own (kax-canvas.js, kax-sound.js,
-// kax-keys.js), which share the page's record window.kaxPage. window.kax tells a test how
-// things stand.
+// page's words, the canvas, the sound, the keys and the full-screen button have files of their
+// own (kax-words.js before this one; kax-canvas.js, kax-sound.js, kax-keys.js,
+// kax-full-screen.js after it), which share the page's record window.kaxPage. window.kax
+// tells a test how things stand.
 'use strict';
 
 (function (page) {
   const kax = (window.kax = { state: 'loading', exitStatus: null, plays: 0, frames: 0 });
+  const words = page.words;
   const bar = document.getElementById('bar');
+  const ended = document.getElementById('ended');
   const again = document.getElementById('again');
   const message = document.getElementById('message');
-  const fullScreen = document.getElementById('full');
+  again.textContent = words.playAgain;
 
   page.microseconds = () => performance.now() * 1000;
-  // The address of a file the page preloads: the site names each file with its content's hash
-  // (NAME?v=HASH), so that a page loads only the files of its own build.
-  page.fileAddress = (name) => {
+  // Where the site's files are fetched from: the address the page preloads each by. The site
+  // names each file with its content's hash (NAME?v=HASH), so that a page loads only the files
+  // of its own build.
+  page.fileUrl = (name) => {
     const link = document.querySelector(`link[rel=preload][href="${name}"], link[rel=preload][href^="${name}?"]`);
     return link ? link.getAttribute('href') : name;
   };
-  const fontFile = fetch(page.fileAddress('default8x16.psf.gz')).then((r) => {
-    if (!r.ok) throw new Error('default8x16.psf.gz: ' + r.status + ' ' + r.statusText);
-    return new Response(r.body.pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
-  });
+
+  // --- Loading: a file the page cannot load is named on the start screen in the page's
+  // words, never as the toolchain's report.
+  function failure(text) {
+    const error = new Error(text);
+    error.kaxWords = text;
+    return error;
+  }
+  // A file's answer, or the failure that names it: missing, or out of reach.
+  function fetchFile(name) {
+    return fetch(page.fileUrl(name)).then((response) => {
+      if (!response.ok) throw failure(words.missing(name));
+      return response;
+    }, () => { throw failure(words.unreachable(name)); });
+  }
+  const fontName = 'default8x16.psf.gz';
+  const fontFile = fetchFile(fontName)
+    .then((r) => new Response(r.body.pipeThrough(new DecompressionStream('gzip'))).arrayBuffer())
+    .catch((error) => { throw error.kaxWords ? error : failure(words.damaged(fontName)); });
+  fontFile.catch(() => {});  // its failure is shown once the program is there to read it
 
   // Strings handed to the program: a few slots of the program's memory, each for one string.
   let stringSlots = 0;
-  const slotBytes = 64;
+  const slotBytes = 128;
   page.cString = function (slot, value) {
     const at = stringSlots + slot * slotBytes;
     Module.stringToUTF8(value, at, slotBytes);
@@ -50,19 +70,6 @@
     if (resolve) resolve();
   };
 
-  // --- Full screen: with the keyboard locked the browser passes its own shortcuts on.
-  fullScreen.addEventListener('click', async () => {
-    fullScreen.blur();
-    if (document.fullscreenElement) { document.exitFullscreen(); return; }
-    try {
-      await document.documentElement.requestFullscreen();
-      if (navigator.keyboard && navigator.keyboard.lock) await navigator.keyboard.lock();
-    } catch (e) { /* the browser said no: the game goes on in the tab */ }
-  });
-  document.addEventListener('fullscreenchange', () => {
-    if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
-  });
-
   // --- Plays: the start screen, the program, its ending, and again.
   page.play = function () {
     page.resumeAudio();
@@ -75,11 +82,20 @@
       kax.exitStatus = status;
       kax.state = 'ended';
       page.setTimer(-1);
-      document.getElementById('ended').textContent = 'The program has ended (status ' + status + ').';
+      ended.textContent = words.ended(status);
       bar.classList.add('shown');
       again.focus();
-    }, (error) => fail('kax stopped: ' + (error && error.message ? error.message : error)));
+    }, (error) => fail(words.stopped(error && error.message ? error.message : error)));
   };
+  // Again only for a fresh Enter or a click: a key still held from the last answer repeats
+  // into the button, and Space is a page key; neither takes the last screen away.
+  again.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' && event.key !== ' ') return;
+    event.preventDefault();
+    event.stopPropagation();  // the new play's keys begin after this one
+    if (event.key === 'Enter' && !event.repeat && kax.state === 'ended') page.play();
+  });
+  again.addEventListener('keyup', (event) => { if (event.key === ' ') event.preventDefault(); });
   again.addEventListener('click', () => { if (kax.state === 'ended') page.play(); });
 
   // For a test: the picture the page shows, the keys it holds pressed, and how it waits.
@@ -89,16 +105,31 @@
   kax.waitsForKey = () => kax.state === 'running' && waiting !== null && timer === 0;
 
   function fail(text) {
+    if (kax.state === 'failed') return;  // the first failure says what went wrong
     kax.state = 'failed';
     message.textContent = text;
+  }
+  const failed = (error) => fail(error.kaxWords || words.stopped(error.message || error));
+
+  // The program's .wasm, fetched here so that a missing or damaged one is named.
+  const wasmName = 'kax-core.wasm';
+  function instantiateWasm(imports, receive) {
+    fetchFile(wasmName).then((response) => {
+      const streamed = WebAssembly.instantiateStreaming &&
+        (response.headers.get('Content-Type') || '').startsWith('application/wasm');
+      return (streamed ? WebAssembly.instantiateStreaming(response, imports)
+        : response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports)))
+        .catch(() => { throw failure(words.damaged(wasmName)); });
+    }).then((result) => receive(result.instance, result.module), failed);
+    return {};  // the exports come later, through receive
   }
 
   window.Module = {
     kaxPage: page,  // what the program calls: requestFrame, setTimer, waitForEvent, wake, sound, silence
-    locateFile: (name) => page.fileAddress(name),
     print: (line) => console.log(line),
     printErr: (line) => console.error(line),
-    onAbort: (what) => fail('kax stopped: ' + what),
+    instantiateWasm,
+    onAbort: (what) => fail(words.stopped(what)),
     onRuntimeInitialized() {
       stringSlots = Module._malloc(3 * slotBytes);
       page.startKeys();
@@ -107,14 +138,36 @@
         const bytes = new Uint8Array(buffer);
         const at = Module._malloc(bytes.length);
         Module.HEAPU8.set(bytes, at);
-        const failed = Module._kax_font(at, bytes.length, page.cString(0, 'default8x16.psf.gz'));
+        const damaged = Module._kax_font(at, bytes.length, page.cString(0, fontName));
         Module._free(at);
-        if (failed) { fail(Module.UTF8ToString(Module._kax_font_error())); return; }
-        Module._kax_show_start_screen();
+        if (damaged) {
+          console.error(Module.UTF8ToString(Module._kax_font_error()));
+          fail(words.damaged(fontName));
+          return;
+        }
+        const touch = window.matchMedia && window.matchMedia('(hover: none) and (pointer: coarse)').matches;
+        Module._kax_show_start_screen(page.cString(0, touch ? words.startTouch : words.startKey),
+          page.cString(1, words.sound));
         kax.state = 'start';
         page.place();
-      }, (error) => fail('kax cannot read its font: ' + error.message));
+      }, failed);
     },
   };
-  window.addEventListener('resize', page.place);
-})(window.kaxPage = {});
+  window.addEventListener('resize', () => page.place());
+
+  if (typeof WebAssembly !== 'object') {
+    fail(words.unsupported);
+    return;
+  }
+  // The program's script, once the page's own have all run: a missing one named as the other
+  // files are.
+  document.addEventListener('DOMContentLoaded', () => {
+    const coreName = 'kax-core.js';
+    const core = document.createElement('script');
+    core.src = page.fileUrl(coreName);
+    core.onerror = () => fetch(page.fileUrl(coreName), { method: 'HEAD' }).then(
+      (r) => fail(r.ok ? words.damaged(coreName) : words.missing(coreName)),
+      () => fail(words.unreachable(coreName)));
+    document.body.appendChild(core);
+  });
+})(window.kaxPage);

@@ -38,8 +38,9 @@ EMSCRIPTEN_KEEPALIVE const char* kax_font_error() {
     return page.host.font_error.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE void kax_show_start_screen() {
-    kax::show_start_screen(page.host);
+// Its two lines in the page's words (UTF-8).
+EMSCRIPTEN_KEEPALIVE void kax_show_start_screen(const char* prompt, const char* note) {
+    kax::show_start_screen(page.host, prompt, note);
 }
 
 // One play of the program; returns its exit status once it has ended. Asynchronous to the

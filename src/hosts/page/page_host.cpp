@@ -15,8 +15,8 @@ bool load_font(PageHost& page, std::span<const uint8_t> bytes, std::string_view 
     return page.font.has_value();
 }
 
-void show_start_screen(PageHost& page) {
-    page.platform->show(start_screen());
+void show_start_screen(PageHost& page, std::string_view prompt, std::string_view note) {
+    page.platform->show(start_screen(prompt, note));
 }
 
 int play(PageHost& page) {

@@ -27,7 +27,8 @@ struct PageHost {
 // The font file's bytes, decompressed; false when they are no font (font_error says why).
 bool load_font(PageHost& page, std::span<const uint8_t> bytes, std::string_view name);
 
-void show_start_screen(PageHost& page);
+// The page's first screen, with its two lines in the page's words.
+void show_start_screen(PageHost& page, std::string_view prompt, std::string_view note);
 
 // One play of the program, from start-up to its ending, on a fresh platform; its exit
 // status.

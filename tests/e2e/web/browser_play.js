@@ -18,14 +18,18 @@ class Keys {
   async send(down, code, key, repeat = false) {
     const bit = Keys.bit(code);
     if (down) this.modifiers |= bit; else this.modifiers &= ~bit;
-    const text = down && [...key].length === 1 && !(this.modifiers & 3) ? key : undefined;
+    // Enter types a carriage return, as a keyboard's does: a focused button takes it.
+    const typed = key === 'Enter' ? '\r' : key;
+    const text = down && [...typed].length === 1 && !(this.modifiers & 3) ? typed : undefined;
     const upper = key.length === 1 ? key.toUpperCase().charCodeAt(0) : 0;
     await this.session.send('Input.dispatchKeyEvent', {
       type: down ? (text ? 'keyDown' : 'rawKeyDown') : 'keyUp',
       code, key, text, unmodifiedText: text, modifiers: this.modifiers,
-      windowsVirtualKeyCode: /^(Key|Digit)/.test(code) ? upper : 0, autoRepeat: repeat,
+      windowsVirtualKeyCode: /^(Key|Digit)/.test(code) ? upper : Keys.virtualKeyCodes[code] || 0, autoRepeat: repeat,
     });
   }
+  // The Windows virtual key codes of the keys a page's buttons answer to.
+  static virtualKeyCodes = { Enter: 13, NumpadEnter: 13, Space: 32 };
   // A line of a key script: press (down and up), down, up, or repeat (the held key's auto-repeat).
   async line({ verb, code, key }) {
     if (verb === 'repeat') return this.send(true, code, key, true);

@@ -227,6 +227,15 @@ async function playInBrowser(scratch) {
       },
     });
 
+    // The last answer's Enter held on into the end, and Space: the focused "Play again" takes
+    // neither, and the last screen stays. Each key's handlers have run when its send returns.
+    for (let i = 0; i < 3; i++) await keys.send(true, 'Enter', 'Enter', true);
+    await keys.send(false, 'Enter', 'Enter');
+    await keys.line({ verb: 'press', code: 'Space', key: ' ' });
+    assert.deepEqual(await page.evaluate(() => [kax.state, kax.plays, document.activeElement.id]), ['ended', 1, 'again'],
+      'a held Enter\'s repeats and Space at the end');
+    assert.equal(await page.evaluate(() => kax.screen()), game.steps[game.steps.length - 1].code, 'the last screen stays');
+
     // Again, without a reload: pages turned by a held Shift's repeats, then a break at the
     // first answer line, after the page lost the focus while keys were held.
     await page.click('#again');
