@@ -2,6 +2,7 @@
 // on loopback, real key events through the browser's input pipeline, and waits on conditions.
 'use strict';
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const { serve } = require('../../../scripts/serve-web');
 
@@ -67,4 +68,37 @@ async function startBrowser(site) {
   };
 }
 
-module.exports = { Keys, until, startBrowser };
+// A test's cases, one after the other in one chromium on the site: each is called with
+// (browser, address, scratch) and reported ok or FAILED with what went wrong, and the others
+// run all the same; the scratch folder (named from `prefix`) goes at the end. The process
+// ends with status 1 when any case failed.
+function runCases(site, prefix, cases) {
+  (async () => {
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+    let failed = 0;
+    try {
+      const { browser, address, close } = await startBrowser(site);
+      try {
+        for (const [name, test] of Object.entries(cases)) {
+          try {
+            await test(browser, address, scratch);
+            console.log('ok: ' + name);
+          } catch (error) {
+            failed++;
+            console.error('FAILED: ' + name + ': ' + (error.stack || error.message));
+          }
+        }
+      } finally {
+        await close();
+      }
+    } finally {
+      fs.rmSync(scratch, { recursive: true, force: true });
+    }
+    return failed ? 1 : 0;
+  })().then((status) => process.exit(status), (error) => {
+    console.error(error.stack || error.message);
+    process.exit(1);
+  });
+}
+
+module.exports = { Keys, until, startBrowser, runCases };

@@ -11,10 +11,9 @@
 'use strict';
 const assert = require('assert/strict');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { Keys, until, startBrowser } = require('./browser_play');
+const { Keys, until, runCases } = require('./browser_play');
 const { reference, shows } = require('./reference_steps');
 const { serve } = require('../../../scripts/serve-web');
 
@@ -214,35 +213,13 @@ async function withoutWorker(browser, scratch, game) {
   }
 }
 
-async function main() {
-  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kax-offline-'));
-  const game = reference(args, 'story.keys', scratch, width, height);
-  const { browser, address, close } = await startBrowser(args.site);
-  const cases = [
-    ['the manifest, the icons and a link\'s picture', () => manifestAndPicture(browser, address)],
-    ['a reload with no network after one visit', () => offline(browser, address, game)],
-    ['a rebuilt .wasm taken after one reload', () => rebuilt(browser, scratch, game)],
-    ['without a service worker', () => withoutWorker(browser, scratch, game)],
-  ];
-  let failed = 0;
-  try {
-    for (const [what, run] of cases) {
-      try {
-        await run();
-        console.log('ok: ' + what);
-      } catch (e) {
-        failed++;
-        console.error('FAILED: ' + what + ': ' + (e.stack || e.message));
-      }
-    }
-  } finally {
-    await close();
-    fs.rmSync(scratch, { recursive: true, force: true });
-  }
-  return failed ? 1 : 0;
-}
+// The sim's play of the story, made once for the cases that play it.
+let game = null;
+const story = (scratch) => (game = game || reference(args, 'story.keys', scratch, width, height));
 
-main().then((status) => process.exit(status), (error) => {
-  console.error(error.stack || error.message);
-  process.exit(1);
+runCases(args.site, 'kax-offline-', {
+  'the manifest, the icons and a link\'s picture': (browser, address) => manifestAndPicture(browser, address),
+  'a reload with no network after one visit': (browser, address, scratch) => offline(browser, address, story(scratch)),
+  'a rebuilt .wasm taken after one reload': (browser, address, scratch) => rebuilt(browser, scratch, story(scratch)),
+  'without a service worker': (browser, address, scratch) => withoutWorker(browser, scratch, story(scratch)),
 });

@@ -8,9 +8,8 @@
 const assert = require('assert/strict');
 const fs = require('fs');
 const http = require('http');
-const os = require('os');
 const path = require('path');
-const { until, startBrowser } = require('./browser_play');
+const { until, runCases } = require('./browser_play');
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
@@ -173,28 +172,4 @@ const cases = {
   },
 };
 
-async function main() {
-  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kax-words-'));
-  const { browser, address, close } = await startBrowser(args.site);
-  let failed = 0;
-  try {
-    for (const [name, test] of Object.entries(cases)) {
-      try {
-        await test(browser, address, scratch);
-        console.log('ok: ' + name);
-      } catch (error) {
-        failed++;
-        console.error('FAILED: ' + name + ': ' + (error.stack || error.message));
-      }
-    }
-  } finally {
-    await close();
-    fs.rmSync(scratch, { recursive: true, force: true });
-  }
-  return failed ? 1 : 0;
-}
-
-main().then((status) => process.exit(status), (error) => {
-  console.error(error.stack || error.message);
-  process.exit(1);
-});
+runCases(args.site, 'kax-words-', cases);
