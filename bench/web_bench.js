@@ -188,10 +188,10 @@ async function main() {
   report(`web: navigation to the first frame seen, no worker, median of ${RUNS}`, median(kax.loads), 'ms', `< ${LOAD_MS} ms`,
     median(kax.loads) < LOAD_MS, `peer ${median(peer.loads).toFixed(1)} ms`);
   const coldMost = COLD_AGAINST_NO_WORKER * median(kax.loads);
-  report(`web: ... the worker's cache cold (first visit), median of ${RUNS}`, median(kax.cold), 'ms',
+  report(`web: first frame, the worker's cache cold (first visit), median of ${RUNS}`, median(kax.cold), 'ms',
     `<= ${COLD_AGAINST_NO_WORKER} x no worker's = ${coldMost.toFixed(1)} ms`, median(kax.cold) <= coldMost,
     `peer ${median(peer.loads).toFixed(1)} ms`);
-  report(`web: ... the worker's cache warm (next visit), median of ${RUNS}`, median(kax.warm), 'ms', `< ${WARM_MS} ms`,
+  report(`web: first frame, the worker's cache warm (next visit), median of ${RUNS}`, median(kax.warm), 'ms', `< ${WARM_MS} ms`,
     median(kax.warm) < WARM_MS, `peer ${median(peer.loads).toFixed(1)} ms`);
   report(`web: start key to the title seen, median of ${RUNS}`, median(kax.starts), 'ms', `< ${START_KEY_MS} ms`,
     median(kax.starts) < START_KEY_MS);
