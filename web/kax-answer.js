@@ -70,6 +70,7 @@
     sendText(event.inputType, text, event.timeStamp);
   });
   answer.addEventListener('compositionstart', () => { composing = true; });
+  answer.addEventListener('blur', () => { composing = false; });  // a composition left unfinished
   answer.addEventListener('compositionend', (event) => {
     composing = false;
     sendText('insertText', event.data || '', event.timeStamp);

@@ -97,6 +97,11 @@ async function phonePlay(browser, address, screens) {
     const sound = kaxPage.sound;
     kaxPage.sound = (...a) => { if (a[5] === 0) window.bells++; return sound(...a); };
   });
+  // Which keydowns the page kept from the browser: those it typed itself.
+  await page.evaluate(() => {
+    window.keptKeys = [];
+    window.addEventListener('keydown', (e) => keptKeys.push([e.key, e.code, e.defaultPrevented]));
+  });
   const session = await page.createCDPSession();
 
   // The key bar below the picture, both in view.
@@ -142,6 +147,9 @@ async function phonePlay(browser, address, screens) {
   await until('the end', () => page.evaluate(() => kax.state === 'ended'));
   assert.equal(await screen(page), screens.end, 'the last screen');
   assert.equal(await page.evaluate(() => window.bells), 0, 'bells');
+  assert.deepEqual(await page.evaluate(() => keptKeys.filter(([key]) => key !== 'Control')), [
+    ['Unidentified', '', false], ['Enter', '', false], ['\u00f6', '', true], ['Enter', '', false], ['v', 'KeyV', false],
+  ], 'the keydowns the page typed itself, and those whose text came in input events');
   assert.ok(!(await layout(page)).keys.shown, 'no key bar over the ending\'s');
 
   // Again: a paste past the limit at the first answer line keeps the line's 255 bytes.
