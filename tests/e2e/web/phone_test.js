@@ -38,11 +38,13 @@ const layout = (page) => page.evaluate(() => {
   const box = (id) => {
     const e = document.getElementById(id);
     const r = e.getBoundingClientRect();
+    // In the layout viewport's coordinates, as the visual viewport's offsets are.
     return { shown: getComputedStyle(e).display !== 'none', left: r.left, top: r.top, right: r.right, bottom: r.bottom };
   };
   const answer = document.getElementById('answer');
   return {
-    canvas: box('screen'), keys: box('keys'), view: { width: visualViewport.width, height: visualViewport.height },
+    canvas: box('screen'), keys: box('keys'),
+    view: { left: visualViewport.offsetLeft, top: visualViewport.offsetTop, width: visualViewport.width, height: visualViewport.height, scale: visualViewport.scale },
     focused: document.activeElement === answer, value: answer.value, caret: answer.selectionStart,
   };
 });
@@ -91,6 +93,7 @@ async function phonePlay(browser, address, screens) {
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(address);
   await until('the start screen', () => page.evaluate(() => kax.state === 'start'));
+  const session = await page.createCDPSession();
   // The bells the page sounds: tones of their lead alone.
   await page.evaluate(() => {
     window.bells = 0;
@@ -102,13 +105,23 @@ async function phonePlay(browser, address, screens) {
     window.keptKeys = [];
     window.addEventListener('keydown', (e) => keptKeys.push([e.key, e.code, e.defaultPrevented]));
   });
-  const session = await page.createCDPSession();
 
   // The key bar below the picture, both in view.
   let seen = await layout(page);
   assert.ok(seen.keys.shown, 'the key bar is shown on a phone');
   assert.ok(seen.keys.top >= seen.canvas.bottom - 0.5, 'the key bar is below the picture');
   assert.ok(seen.keys.bottom <= seen.view.height + 0.5 && seen.canvas.top >= 0, 'both in view');
+
+  // A view smaller than the page (here a pinch's zoom, as a phone's keyboard makes it): the
+  // picture and the bar move into it.
+  await session.send('Input.synthesizePinchGesture', { x: 200, y: 300, scaleFactor: 2, relativeSpeed: 2000 });
+  await until('the picture in the zoomed view', async () => {
+    const s = await layout(page);
+    return s.view.scale > 1.5 && s.canvas.left >= s.view.left - 0.5 && s.canvas.right <= s.view.left + s.view.width + 0.5 &&
+      s.keys.bottom <= s.view.top + s.view.height + 0.5 && s.canvas.top >= s.view.top - 0.5 && s.keys.top >= s.canvas.bottom - 0.5;
+  });
+  await session.send('Emulation.setPageScaleFactor', { pageScaleFactor: 1 });
+  await until('the view whole again', async () => (await layout(page)).view.scale === 1);
 
   await tap(page, '#screen');  // starts the game
   await tapThrough(page, screens, ['title', 'briefing', 'weapons', 'problems']);
