@@ -10,10 +10,13 @@
 
   let frameRequested = false;
   let blinkTimer = 0;
+  // The part of the page the picture may fill: the window, unless another script says less.
+  page.pictureArea = () => ({ left: 0, top: 0, width: window.innerWidth, height: window.innerHeight });
   function place() {
     if (!Module.calledRun) return;  // the program's memory is not there yet: its load places it
-    const box = new Int32Array(Module.HEAPU8.buffer, Module._kax_letterbox(window.innerWidth, window.innerHeight), 4);
-    const [left, top, cssW, cssH] = box;
+    const area = page.pictureArea();
+    const box = new Int32Array(Module.HEAPU8.buffer, Module._kax_letterbox(area.width, area.height), 4);
+    const [left, top, cssW, cssH] = [box[0] + area.left, box[1] + area.top, box[2], box[3]];
     const ratio = window.devicePixelRatio || 1;
     canvas.style.width = cssW + 'px';
     canvas.style.height = cssH + 'px';

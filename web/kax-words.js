@@ -18,6 +18,15 @@
       unreachable: (file) => 'Filen ' + file + ' kunde inte hämtas. Finns det ett nätverk?',
       unsupported: 'Den här webbläsaren kan inte köra spelet (WebAssembly saknas).',
       stopped: (what) => 'kax stannade: ' + what,
+      answer: 'Svar',
+      keyBar: 'Tangenter',
+      // The key bar's keys: what each shows, and what a screen reader says of it.
+      keyBarKeys: {
+        escape: ['Esc', 'Escape'], insert: ['Ins', 'Insert'], delete: ['Del', 'Delete'],
+        home: ['Home', 'Home'], end: ['End', 'End'], left: ['←', 'Vänsterpil'], right: ['→', 'Högerpil'],
+        wordLeft: ['Ctrl ←', 'Ctrl+vänsterpil'], wordRight: ['Ctrl →', 'Ctrl+högerpil'],
+        cutLine: ['Ctrl End', 'Ctrl+End'], tab: ['Tab', 'Tab'], keyLine: ['Ctrl T', 'Ctrl+T'],
+      },
     },
     en: {
       startKey: 'Press a key or click to start',
@@ -32,6 +41,14 @@
       unreachable: (file) => 'The file ' + file + ' could not be fetched. Is there a network?',
       unsupported: 'This browser cannot run the game (it has no WebAssembly).',
       stopped: (what) => 'kax stopped: ' + what,
+      answer: 'Answer',
+      keyBar: 'Keys',
+      keyBarKeys: {
+        escape: ['Esc', 'Escape'], insert: ['Ins', 'Insert'], delete: ['Del', 'Delete'],
+        home: ['Home', 'Home'], end: ['End', 'End'], left: ['←', 'Left arrow'], right: ['→', 'Right arrow'],
+        wordLeft: ['Ctrl ←', 'Ctrl+Left arrow'], wordRight: ['Ctrl →', 'Ctrl+Right arrow'],
+        cutLine: ['Ctrl End', 'Ctrl+End'], tab: ['Tab', 'Tab'], keyLine: ['Ctrl T', 'Ctrl+T'],
+      },
     },
   };
   const language = ((navigator.languages && navigator.languages[0]) || navigator.language || '').toLowerCase();

@@ -54,13 +54,25 @@ EMSCRIPTEN_KEEPALIVE const char* kax_key_codes() {
     return page.key_codes.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE void kax_key(int type, const char* code, const char* key, const char* base,
-                                  int flags, double time) {
+// 1 when the game takes the key (the page keeps it from the browser), 0 when the browser
+// should have it: its text comes in input or paste events.
+EMSCRIPTEN_KEEPALIVE int kax_key(int type, const char* code, const char* key, const char* base,
+                                 int flags, double time) {
     kax::BrowserKeyInput input = kax::browser_key_input(type, flags);
     input.code = code;
     input.key = key;
     input.base = base;
-    kax::key_event(page.host, input, static_cast<int64_t>(time));
+    return kax::key_event(page.host, input, static_cast<int64_t>(time)) ? 1 : 0;
+}
+
+// An input event of the answer element: its inputType and its text (UTF-8, a paste's whole).
+EMSCRIPTEN_KEEPALIVE void kax_text(const char* input_type, const char* text, double time) {
+    kax::text_edit(page.host, input_type, text, static_cast<int64_t>(time));
+}
+
+// A tap on a touch screen: a key press that types nothing.
+EMSCRIPTEN_KEEPALIVE void kax_tap(double time) {
+    kax::tap(page.host, static_cast<int64_t>(time));
 }
 
 EMSCRIPTEN_KEEPALIVE void kax_timer() {

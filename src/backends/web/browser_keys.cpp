@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string>
 
 #include "text/utf8.hpp"
@@ -176,8 +177,43 @@ bool num_lock_before(const BrowserKeyInput& input) {
     return press && input.code == "NumLock" ? !input.num_lock : input.num_lock;
 }
 
-void key_down(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
+// A code that names a key of the table or the runs; "", "Unidentified" and codes of keys
+// yet to come name none.
+bool names_a_key(std::string_view code) {
+    return letter_or_digit(code) != 0 || function_key_number(code) != 0 || code_key(code);
+}
+
+// The browser's own paste, whose text its paste event brings.
+bool is_paste_shortcut(const BrowserKeyInput& input) {
+    if (input.code == "KeyV") return input.ctrl && !input.alt;
+    return input.code == "Insert" && input.shift && !input.ctrl && !input.alt;
+}
+
+bool typed_by_input_events(const BrowserKeyInput& input) {
+    return input.composing || input.key == "Unidentified" || input.key == "Process";
+}
+
+// A key whose code names none is the one character it types: its press is that character's
+// (pc_character_action), and its release the release of the same.
+bool character_key_down(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
+                        std::vector<PcKeyAction>& out) {
+    const std::u32string text = typed_text(input.key);
+    if (text.empty()) return false;
+    PcKeyAction a = pc_character_action(text.front());
+    if (input.repeat) a.motion = KeyMotion::repeat;
+    const bool held =
+        std::any_of(keyboard.pressed.begin(), keyboard.pressed.end(), [&](const HeldBrowserKey& h) {
+            return h.code == input.code && h.character == text.front();
+        });
+    if (!held) keyboard.pressed.push_back({input.code, a.key, a.base, text.front()});
+    out.push_back(std::move(a));
+    return true;
+}
+
+bool key_down(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
               std::vector<PcKeyAction>& out) {
+    if (typed_by_input_events(input) || is_paste_shortcut(input)) return false;
+    if (!names_a_key(input.code)) return character_key_down(keyboard, input, out);
     const PcModifiers before = modifiers_before(keyboard, input);
     std::u32string text = typed_text(input.key);
     // A keypad key that types a digit has Num Lock on, whatever the lock's state says (not
@@ -189,13 +225,29 @@ void key_down(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
     a.text = std::move(text);
     if (!holds(keyboard, input.code)) keyboard.pressed.push_back({input.code, key, a.base});
     out.push_back(std::move(a));
+    return true;
 }
 
-// A release of a key not held is one already released when the focus went.
+// The key an event releases: the one of its code, and for a code that names no key, of the
+// character it typed (or the newest such key, when the release says another: Shift let go
+// first). A release of a key not held is one already released when the focus went.
+std::vector<HeldBrowserKey>::iterator released_key(BrowserKeyboard& keyboard,
+                                                   const BrowserKeyInput& input) {
+    auto& pressed = keyboard.pressed;
+    const auto of_code = [&](const HeldBrowserKey& h) { return h.code == input.code; };
+    if (names_a_key(input.code)) return std::find_if(pressed.begin(), pressed.end(), of_code);
+    const std::u32string text = typed_text(input.key);
+    const auto same = std::find_if(pressed.begin(), pressed.end(), [&](const HeldBrowserKey& h) {
+        return of_code(h) && !text.empty() && h.character == text.front();
+    });
+    if (same != pressed.end()) return same;
+    const auto newest = std::find_if(pressed.rbegin(), pressed.rend(), of_code);
+    return newest == pressed.rend() ? pressed.end() : std::prev(newest.base());
+}
+
 void key_up(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
             std::vector<PcKeyAction>& out) {
-    const auto held = std::find_if(keyboard.pressed.begin(), keyboard.pressed.end(),
-                                   [&](const HeldBrowserKey& h) { return h.code == input.code; });
+    const auto held = released_key(keyboard, input);
     if (held == keyboard.pressed.end()) return;
     out.push_back(text_reported_action(held->key, held->base, KeyMotion::release,
                                        modifiers_before(keyboard, input)));
@@ -263,12 +315,11 @@ PcKey pc_key_of_code(std::string_view code, bool keypad_digits) {
     return PcKey::other;
 }
 
-void take_browser_key(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
+bool take_browser_key(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
                       std::vector<PcKeyAction>& out) {
     switch (input.type) {
         case BrowserKeyInput::Type::key_down:
-            key_down(keyboard, input, out);
-            break;
+            return key_down(keyboard, input, out);
         case BrowserKeyInput::Type::key_up:
             key_up(keyboard, input, out);
             break;
@@ -276,15 +327,23 @@ void take_browser_key(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
             release_all(keyboard, out);
             break;
     }
+    return true;
 }
 
-void browser_key_outputs(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
+void deliver_key_actions(BrowserKeyboard& keyboard, const std::vector<PcKeyAction>& actions,
                          std::vector<KeyOutput>& out) {
-    if (input.type == BrowserKeyInput::Type::focus_lost) hold_focus_lost(keyboard.shortcut_hold);
-    std::vector<PcKeyAction> actions, ready;
-    take_browser_key(keyboard, input, actions);
+    std::vector<PcKeyAction> ready;
     for (const PcKeyAction& a : actions) hold_key_action(keyboard.shortcut_hold, a, ready);
     for (const PcKeyAction& a : ready) pc_key_outputs(a, out);
+}
+
+bool browser_key_outputs(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
+                         std::vector<KeyOutput>& out) {
+    if (input.type == BrowserKeyInput::Type::focus_lost) hold_focus_lost(keyboard.shortcut_hold);
+    std::vector<PcKeyAction> actions;
+    const bool taken = take_browser_key(keyboard, input, actions);
+    deliver_key_actions(keyboard, actions, out);
+    return taken;
 }
 
 }  // namespace kax

@@ -1,8 +1,10 @@
 #pragma once
 // A browser's keyboard events made into PC key actions: the physical key from the event's
 // code, the text the layout typed from its key, presses, auto-repeats and releases, with the
-// modifiers as they stood before the event. What a key action then gives the core is the PC
-// keyboard rules' (platform/pc_keyboard). Pure: events in, key actions out.
+// modifiers as they stood before the event. A key whose code names no key (an on-screen
+// keyboard's, a remapper's) is the character it types, as pc_character_action makes it. What a key
+// action then gives the core is the PC keyboard rules' (platform/pc_keyboard). Pure: events in, key
+// actions out.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -31,6 +33,7 @@ struct BrowserKeyInput {
     bool alt_graph = false;
     bool caps_lock = false;
     bool num_lock = false;
+    bool composing = false;  // an input method's: its text comes in the element's input events
 };
 
 // How the page's script sends an event (kax_key): its type as a code, the place of its row
@@ -51,7 +54,7 @@ struct BrowserKeyFlag {
     std::string_view name;
     bool BrowserKeyInput::*field;
 };
-inline constexpr std::array<BrowserKeyFlag, 7> browser_key_flags = {{
+inline constexpr std::array<BrowserKeyFlag, 8> browser_key_flags = {{
     {"Shift", &BrowserKeyInput::shift},
     {"Control", &BrowserKeyInput::ctrl},
     {"Alt", &BrowserKeyInput::alt},
@@ -59,6 +62,7 @@ inline constexpr std::array<BrowserKeyFlag, 7> browser_key_flags = {{
     {"CapsLock", &BrowserKeyInput::caps_lock},
     {"NumLock", &BrowserKeyInput::num_lock},
     {"repeat", &BrowserKeyInput::repeat},
+    {"isComposing", &BrowserKeyInput::composing},
 }};
 
 // Both tables as the script reads them, in JSON: {"types":{"keydown":0,...},"flags":{...}}.
@@ -71,6 +75,7 @@ struct HeldBrowserKey {
     std::string code;
     PcKey key = PcKey::other;  // as its press named it, so its release names it alike
     char32_t base = 0;
+    char32_t character = 0;  // for a code that names no key: the character its press typed
 };
 
 struct BrowserKeyboard {
@@ -81,13 +86,21 @@ struct BrowserKeyboard {
 };
 
 // Takes one event; appends the key actions it makes (none, or one; every held key's release
-// when the page loses the keyboard, newest first).
-void take_browser_key(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
+// when the page loses the keyboard, newest first). False for a press left to the browser:
+// one whose text comes in input events instead (an input method's, key "Unidentified" or
+// "Process"), one whose code names no key and that types no character, and the browser's
+// paste (Ctrl+V, Ctrl+Shift+V, Shift+Ins), whose text comes in its paste event.
+bool take_browser_key(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
                       std::vector<PcKeyAction>& out);
 
-// What one event gives the core, in order: its key actions through the modifier hold, then
-// through the PC keyboard rules. Losing the keyboard drops a held modifier's press first.
-void browser_key_outputs(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
+// Key actions on their way to the core, in order: through the modifier hold, then through
+// the PC keyboard rules.
+void deliver_key_actions(BrowserKeyboard& keyboard, const std::vector<PcKeyAction>& actions,
+                         std::vector<KeyOutput>& out);
+
+// What one event gives the core (take_browser_key, then deliver_key_actions). Losing the
+// keyboard drops a held modifier's press first. False as take_browser_key.
+bool browser_key_outputs(BrowserKeyboard& keyboard, const BrowserKeyInput& input,
                          std::vector<KeyOutput>& out);
 
 // The PC's physical key of a KeyboardEvent code. The keypad's digit keys are digits while

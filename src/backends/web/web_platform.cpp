@@ -40,14 +40,32 @@ void make_samples(std::vector<float>& out, double hz, uint64_t first, uint64_t c
 
 WebPlatform::WebPlatform() : platform_{*this, *this, *this, *this, *this, *this, *this, *this} {}
 
-void WebPlatform::key(const BrowserKeyInput& input, int64_t time) {
+template <typename Make>
+void WebPlatform::deliver(int64_t time, Make make) {
     catch_up_to(time);
     outputs_.clear();
-    browser_key_outputs(keyboard_, input, outputs_);
+    make(outputs_);
     for (const KeyOutput& o : outputs_) {
         if (events_ != nullptr) events_->key_event(o.event, o.stroke);
     }
     page_wake();
+}
+
+bool WebPlatform::key(const BrowserKeyInput& input, int64_t time) {
+    bool taken = true;
+    deliver(time, [&](std::vector<KeyOutput>& out) {
+        taken = browser_key_outputs(keyboard_, input, out);
+    });
+    return taken;
+}
+
+void WebPlatform::text(TextEdit edit, std::string_view text, int64_t time) {
+    deliver(time,
+            [&](std::vector<KeyOutput>& out) { text_input_outputs(keyboard_, edit, text, out); });
+}
+
+void WebPlatform::tap(int64_t time) {
+    deliver(time, tap_outputs);
 }
 
 void WebPlatform::timer_fired() {

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "backends/web/browser_keys.hpp"
 #include "backends/web/page_clock.hpp"
+#include "backends/web/text_input.hpp"
 #include "platform/bell_tone.hpp"
 #include "platform/platform.hpp"
 #include "platform/square_wave.hpp"
@@ -26,8 +28,13 @@ class WebPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     Platform& platform() { return platform_; }
 
     // From the page's script, between the story's waits (times in microseconds of the page's
-    // clock). A key event, delivered after the ticks due before it.
-    void key(const BrowserKeyInput& input, int64_t time);
+    // clock). A key event, delivered after the ticks due before it; false when it is left to
+    // the browser (take_browser_key).
+    bool key(const BrowserKeyInput& input, int64_t time);
+    // An edit of the page's answer element (text_input), all its keys before the story goes on.
+    void text(TextEdit edit, std::string_view text, int64_t time);
+    // A tap on a touch screen (text_input).
+    void tap(int64_t time);
     // The timer the platform asked for has fired: the ticks due are delivered.
     void timer_fired();
     // What to show before the story presents anything (the start screen).
@@ -69,6 +76,10 @@ class WebPlatform final : Display, Bell, Keyboard, Waiter, ToneDevice, Streams, 
     MemoryAnswer request_memory(std::size_t) override { return MemoryAnswer::granted; }
 
     void catch_up_to(int64_t now);
+    // The ticks due before a time, then the key outputs `make` gives, then the story may go
+    // on.
+    template <typename Make>
+    void deliver(int64_t time, Make make);
     // Sleeps until something may have changed: a key, or the timer at the next tick due (or
     // at the deadline, if sooner).
     void wait(std::optional<int64_t> deadline);

@@ -24,8 +24,17 @@ int play(PageHost& page) {
     return run_program(page.platform->platform());
 }
 
-void key_event(PageHost& page, const BrowserKeyInput& input, int64_t microseconds) {
-    page.platform->key(input, microseconds);
+bool key_event(PageHost& page, const BrowserKeyInput& input, int64_t microseconds) {
+    return page.platform->key(input, microseconds);
+}
+
+void text_edit(PageHost& page, std::string_view input_type, std::string_view text,
+               int64_t microseconds) {
+    page.platform->text(text_edit_of(input_type), text, microseconds);
+}
+
+void tap(PageHost& page, int64_t microseconds) {
+    page.platform->tap(microseconds);
 }
 
 void timer_fired(PageHost& page) {

@@ -35,8 +35,12 @@ void show_start_screen(PageHost& page, std::string_view prompt, std::string_view
 int play(PageHost& page);
 
 // From the page's script, between the story's waits (times in microseconds of the page's
-// clock): a key event, and the timer the platform asked for.
-void key_event(PageHost& page, const BrowserKeyInput& input, int64_t microseconds);
+// clock): a key event (false: left to the browser), an edit of the answer element, a tap,
+// and the timer the platform asked for.
+bool key_event(PageHost& page, const BrowserKeyInput& input, int64_t microseconds);
+void text_edit(PageHost& page, std::string_view input_type, std::string_view text,
+               int64_t microseconds);
+void tap(PageHost& page, int64_t microseconds);
 void timer_fired(PageHost& page);
 
 // The canvas's pixels for its size at a time (microseconds); null when it shows them

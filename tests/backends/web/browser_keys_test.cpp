@@ -39,7 +39,7 @@ std::vector<PcKeyAction> take(BrowserKeyboard& k, const BrowserKeyInput& in) {
 TEST(BrowserKeys, TheScriptsCodesAreTheTablesOwn) {
     EXPECT_EQ(browser_key_codes(),
               R"({"types":{"keydown":0,"keyup":1,"focuslost":2},"flags":{"Shift":1,"Control":2,)"
-              R"("Alt":4,"AltGraph":8,"CapsLock":16,"NumLock":32,"repeat":64}})");
+              R"("Alt":4,"AltGraph":8,"CapsLock":16,"NumLock":32,"repeat":64,"isComposing":128}})");
     struct Case {
         int type;
         int flags;
@@ -52,6 +52,7 @@ TEST(BrowserKeys, TheScriptsCodesAreTheTablesOwn) {
         {0, 1 | 64, Type::key_down, {&In::shift, &In::repeat}},
         {1, 2 | 4, Type::key_up, {&In::ctrl, &In::alt}},
         {1, 8 | 16 | 32, Type::key_up, {&In::alt_graph, &In::caps_lock, &In::num_lock}},
+        {0, 128, Type::key_down, {&In::composing}},
         {2, 0, Type::focus_lost, {}},
         {7, 0, Type::focus_lost, {}},
     };
@@ -133,11 +134,76 @@ TEST(BrowserKeys, AltGrIsNoCtrlOrAlt) {
 
 TEST(BrowserKeys, NamedKeysAndDeadKeysTypeNoText) {
     BrowserKeyboard k;
-    for (const char* key : {"Enter", "Dead", "Unidentified", ""}) {
+    for (const char* key : {"Enter", "Dead", ""}) {
         const auto a = take(k, down("BracketRight", key));
         ASSERT_EQ(a.size(), 1u);
         EXPECT_TRUE(a[0].text.empty()) << key;
     }
+}
+
+// A code that names no key: the character its key types is the press, and nothing when it
+// types none; keys whose text comes in input or paste events are the browser's.
+TEST(BrowserKeys, KeysWithoutAUsableCode) {
+    struct Case {
+        BrowserKeyInput in;
+        bool taken;
+        std::vector<int> strokes;  // characters; a keystroke without one: 1000 + its key
+    };
+    BrowserKeyInput composing = down("KeyA", "a");
+    composing.composing = true;
+    const Case cases[] = {
+        {down("", "ö"), true, {0x94}},
+        {down("Unidentified", "@"), true, {'@'}},
+        {down("Lang9", "Ä"), true, {0x8E}},
+        {down("", "A"), true, {'A'}},
+        {down("", "€"), true, {}},  // no code page 437 form
+        {down("", "Unidentified"), false, {}},
+        {down("", "Enter"), false, {}},  // its line break comes as an input event
+        {down("KeyA", "Process"), false, {}},
+        {down("KeyA", "Unidentified"), false, {}},
+        {composing, false, {}},
+        {down("KeyV", "v", false, true), false, {}},
+        {down("KeyV", "V", true, true), false, {}},
+        {down("Insert", "Insert", true), false, {}},
+        {down("KeyV", "v", false, true, true), true, {1000 + static_cast<int>(Key::letter)}},
+        {down("Insert", "Insert"), true, {1000 + static_cast<int>(Key::ins)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in.code + " " + c.in.key);
+        BrowserKeyboard k;
+        std::vector<KeyOutput> out;
+        EXPECT_EQ(browser_key_outputs(k, c.in, out), c.taken);
+        std::vector<int> strokes;
+        for (const KeyOutput& o : out) {
+            if (!o.stroke) continue;
+            const Keystroke& s = *o.stroke;
+            strokes.push_back(s.character != 0 ? s.character : 1000 + static_cast<int>(s.key));
+        }
+        EXPECT_EQ(strokes, c.strokes);
+        EXPECT_EQ(k.pressed.size(), c.taken ? 1u : 0u);
+    }
+}
+
+// Keys without a code are told apart by their characters; a release that names another
+// (Shift let go first) releases the newest of them.
+TEST(BrowserKeys, KeysWithoutACodeAreReleasedByTheirCharacters) {
+    BrowserKeyboard k;
+    take(k, down("", "a"));
+    take(k, down("", "b"));
+    EXPECT_EQ(k.pressed.size(), 2u);
+    auto a = take(k, up("", "a"));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0].motion, KeyMotion::release);
+    EXPECT_EQ(a[0].base, U'a');
+    take(k, down("", "C", true));
+    a = take(k, up("", "c"));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0].base, U'c');
+    a = take(k, up("", "x"));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0].base, U'b');
+    EXPECT_TRUE(k.pressed.empty());
+    EXPECT_TRUE(take(k, up("", "b")).empty());
 }
 
 TEST(BrowserKeys, RepeatsAndReleases) {
