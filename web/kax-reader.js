@@ -4,8 +4,8 @@
 // waits. The rows' text is the program's (kax_screen_text): the shade, line and block glyphs
 // of the title and the bands read as blanks there, so a run of them is one space and a row of
 // nothing else is empty, and empty rows are never said. The answer line is left to what
-// carries its keys: while the cursor is shown, its rows are not said. ?reader=off leaves all
-// this out (a benchmark measures the page without it).
+// carries its text and caret: while the cursor is shown, its rows are not said. ?reader=off
+// leaves the rows and the live region out (a benchmark measures the page without them).
 'use strict';
 
 (function (page) {
@@ -19,9 +19,8 @@
   page.canvas.setAttribute('aria-label', chosen.picture);
   if (new URLSearchParams(location.search).get('reader') === 'off') return;
 
-  const screenRows = 25;
+  const screenRows = 25, screenColumns = 80;
   const rowsAtOnce = 12;  // a page's new rows said at once, at most; the rest stay to be read
-  const answerRowsAtMost = 4;  // "? " and the line's 255 bytes
   const mirror = document.getElementById('rows');
   const live = document.getElementById('said');
   mirror.setAttribute('aria-label', chosen.screenText);
@@ -49,42 +48,52 @@
     return fresh;
   }
 
-  // The answer line's rows while the cursor is shown: from its prompt's row, the nearest one
-  // at or above the cursor's that starts with "? " (its blank left off while nothing is typed),
-  // down to the cursor's row.
-  function answerRows(rows) {
+  // The answer line's rows. A row it has wrapped from is full (each row ends in its last glyph
+  // that is not blank), so the line the cursor stands in is the cursor's row and the full rows
+  // right above it, and a line from its first row is that row and those below it while full.
+  const full = (row) => row.length === screenColumns;
+  function lineAtCursor(rows) {
     const cursor = new Int32Array(Module.HEAPU8.buffer, Module._kax_cursor(), 3);
-    if (!cursor[2]) return null;
-    const last = cursor[0] - 1;
-    let first = last;
-    for (let r = last; r >= Math.max(0, last - answerRowsAtMost + 1); r--) {
-      if (/^\?( |$)/.test(rows[r])) { first = r; break; }
-    }
+    if (!cursor[2]) return null;  // no answer line waits
+    let first = cursor[0] - 1;
+    while (first > 0 && full(rows[first - 1])) first--;
+    return { first, last: cursor[0] - 1 };
+  }
+  function lineFrom(rows, first) {
+    let last = first;
+    while (last < screenRows - 1 && full(rows[last])) last++;
     return { first, last };
   }
 
-  function say(rows) {
-    const answer = answerRows(rows);
-    const fresh = added(heard, rows).filter((r) => rows[r].trim() && !(answer && r >= answer.first && r <= answer.last));
+  // While an answer line waits, neither its rows are said nor those of the line it stood in at
+  // the frame before: a line refused and asked again below stays unsaid, its message is said.
+  let lineBefore = null;
+  function say(rows, line) {
+    const lines = line ? [line] : [];
+    if (line && lineBefore) lines.push(lineFrom(rows, lineBefore.first));
+    const fresh = added(heard, rows).filter((r) => rows[r].trim() && !lines.some((l) => r >= l.first && r <= l.last));
     heard = rows;
     if (!fresh.length) return;
     live.replaceChildren(...fresh.slice(0, rowsAtOnce).map((r) => {
-      const line = document.createElement('div');
-      line.textContent = rows[r];
-      return line;
+      const element = document.createElement('div');
+      element.textContent = rows[r];
+      return element;
     }));
   }
 
   page.drawnHooks.push(() => {
     const rows = Module.UTF8ToString(Module._kax_screen_text()).split('\n', screenRows);
+    const line = lineAtCursor(rows);
     let changed = false;
     for (let r = 0; r < screenRows; r++) {
       if (rows[r] === shown[r]) continue;
       rowElements[r].textContent = rows[r];
       changed = true;
     }
-    if (!changed) return;
-    shown = rows;
-    say(rows);
+    if (changed) {
+      shown = rows;
+      say(rows, line);
+    }
+    lineBefore = line;
   });
 })(window.kaxPage);

@@ -196,6 +196,29 @@ async function scaleChanges(site, scratch) {
   }
 }
 
+// A second play, to its first answer line: a line typed on past its row's end says nothing; a
+// line with two items, refused, says its message alone, neither the refused line nor the new
+// prompt.
+async function refusedLine(page, sender) {
+  await page.click('#again');
+  for (let turn = 0; turn < 4; turn++) {
+    await until('a page waiting', () => page.evaluate(() => kax.waitsForKey()));
+    await sender.line({ verb: 'press', code: 'ShiftLeft', key: 'Shift' });
+  }
+  const cursorRow = () => page.evaluate(() => new Int32Array(Module.HEAPU8.buffer, Module._kax_cursor(), 3)[0]);
+  await until('the answer line', () => page.evaluate(() => kax.waitsForKey()));
+  const first = await cursorRow();
+  await until('the answer line drawn', () => page.evaluate((r) => document.getElementById('rows').children[r - 1].textContent !== '', first));
+  await page.evaluate(() => { window.liveChanges = 0; });
+  for (let n = 0; n < 80; n++) await sender.line({ verb: 'press', code: 'KeyX', key: 'x' });
+  await until('the line on the next row', async () => (await cursorRow()) === first + 1);
+  for (const [code, key] of [['Comma', ','], ['KeyB', 'b'], ['Enter', 'Enter']]) await sender.line({ verb: 'press', code, key });
+  await until('the line asked again', async () => (await cursorRow()) === first + 4);
+  await until('the line asked again said', () => liveChanges(page));
+  assert.deepEqual(await page.evaluate(() => [window.liveChanges, document.querySelector('[aria-live="polite"]').innerText]),
+    [1, 'Redo from start'], 'the live region as a line is refused');
+}
+
 async function main() {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kax-reader-'));
   try {
@@ -259,6 +282,7 @@ async function readInBrowser(scratch) {
       for (const k of keys[i]) await sender.line(k);
     }
     await until('the end', () => page.evaluate(() => kax.state === 'ended'));
+    await refusedLine(page, sender);
     assert.deepEqual(errors, [], 'errors on the page');
     console.log('the page read every screen\'s rows, said each page once and stayed sharp at every scale');
     return 0;
