@@ -108,8 +108,8 @@ const liveChanges = (page) => page.evaluate(() => window.liveChanges);
 // --- Scale: two screens side by side, of 1 and 2 device pixels a pixel, and a window moved
 // from one to the other keeping its size in CSS pixels, its resize events withheld from the
 // page: a change of scale alone, as a desktop that keeps a window's size makes it. (Chromium's
-// emulated scale, setViewport's deviceScaleFactor, changes devicePixelRatio without telling the
-// page's media queries, so it cannot stand for a screen.)
+// emulated scale, setViewport's deviceScaleFactor, changes devicePixelRatio but only now and
+// then tells the page's media queries, so it cannot stand for a screen.)
 const screens = [{ left: 0, ratio: 1 }, { left: 1600, ratio: 2 }];
 const screenInfo = '--screen-info={0,0 1600x1200}{1600,0 3200x2400 devicePixelRatio=2}';
 const withholdResizes = () => addEventListener('resize', (e) => e.stopImmediatePropagation(), true);
