@@ -7,6 +7,8 @@
 // idle, or blinking a block at the cursor's rate), and the size of the files. Frames are seen
 // by a probe in the page (web_probe.js), not by the page's own count. Each page is opened in
 // a private browser context of its own, so that no load finds the cache of another.
+// The page's reader (its rows mirror and live region) is measured beside the page without it
+// (?reader=off), the same way, in turn: the CPU while an answer line waits.
 // node bench/web_bench.js SITE PEER_SITE
 'use strict';
 const fs = require('fs');
@@ -29,6 +31,10 @@ const FRAME_MS = 1000 / 60;
 const KEY_AGAINST_PEER = 1.2;
 const IDLE_CPU_OVER_PEER = 0.2;
 const BLINK_CPU_AGAINST_PEER = 1.5;
+// The page's reader (its rows mirror and live region) while an answer line waits: little
+// beside the page without it, measured in turn in the same run.
+const READER_AGAINST_PLAIN = 1.2;
+const READER_PAIRS = 5;
 const LOAD_MS = 100;
 // The first load, while the worker is registered and keeps the files, as fast as a load
 // without one (the medians of a few loads differ by several per cent); a load from its cache
@@ -116,23 +122,47 @@ async function idle({ page, session }, part) {
 const TURNS = [['ShiftLeft', 'Shift'], ['ShiftLeft', 'Shift'], ['ShiftLeft', 'Shift'], ['ShiftLeft', 'Shift']];
 const TYPED_KEYS = Array.from({ length: TYPED_A_RUN }, (_, n) => (n % 2 ? ['Backspace', 'Backspace'] : ['KeyK', 'k']));
 
+// From the start key to the first answer line waiting, the page turns timed.
+async function toAnswerLine(p, figures, first) {
+  figures.starts.push((await keyToFrame(p, 'Enter', 'Enter', WHOLE)).ms);
+  await sleep(2500);  // the jingle played out: the title waits
+  if (first) figures.titleIdle = await idle(p, WHOLE);
+  for (const [code, key] of TURNS) {
+    figures.keys.push(await keyToFrame(p, code, key, WHOLE));
+    await sleep(200);
+  }
+  await sleep(500);
+}
+
 async function playKax(browser, address, figures, first) {
   const p = await open(browser, address);
   try {
     figures.loads.push(p.loadMs);
-    figures.starts.push((await keyToFrame(p, 'Enter', 'Enter', WHOLE)).ms);
-    await sleep(2500);  // the jingle played out: the title waits
-    if (first) figures.titleIdle = await idle(p, WHOLE);
-    for (const [code, key] of TURNS) {
-      figures.keys.push(await keyToFrame(p, code, key, WHOLE));
-      await sleep(200);
-    }
-    await sleep(500);
+    await toAnswerLine(p, figures, first);
     if (first) figures.answerIdle = await idle(p, CURSOR);
     for (const [code, key] of TYPED_KEYS) figures.keys.push(await keyToFrame(p, code, key, TYPED));
   } finally {
     await close(p);
   }
+}
+
+// The first answer line waiting, in the page as it is and in the page with its reader (the
+// rows mirror and the live region) switched off, in turn: the renderer's CPU and the frames
+// seen a second, each [with, without].
+async function answerWithReader(browser, address) {
+  const figures = { with: [], without: [] };
+  for (let pair = 0; pair < READER_PAIRS; pair++) {
+    for (const [name, url] of [['with', address], ['without', address + '?reader=off']]) {
+      const p = await open(browser, url);
+      try {
+        await toAnswerLine(p, { starts: [], keys: [] }, false);
+        figures[name].push(await idle(p, CURSOR));
+      } finally {
+        await p.page.close();
+      }
+    }
+  }
+  return figures;
 }
 
 // The peer takes the same keys, timed the same way; idle, then blinking at the cursor's rate.
@@ -171,12 +201,14 @@ async function main() {
   const { browser, address, close } = await startBrowser(site);
   const kax = { loads: [], starts: [], keys: [], cold: [], warm: [] };
   const peer = { loads: [], keys: [] };
+  let reader;
   try {
     for (let run = 0; run < RUNS; run++) {
       await playKax(browser, address, kax, run === 0);
       await loadsWithWorker(browser, address, kax);
       await playPeer(browser, peerServer.address, peer, run === 0);
     }
+    reader = await answerWithReader(browser, address);
   } finally {
     await close();
     peerServer.s.close();
@@ -219,6 +251,11 @@ async function main() {
   report('web: frames seen a second while an answer waits', answerFrames, '/s',
     `${CURSOR_CHANGES_A_SECOND} +- 1 (the cursor's phases)`, Math.abs(answerFrames - CURSOR_CHANGES_A_SECOND) <= 1,
     `peer blinking ${blinkFrames.toFixed(2)}/s`);
+  const readerCpu = median(reader.with.map(([cpu]) => cpu)), plainCpu = median(reader.without.map(([cpu]) => cpu));
+  report(`web: CPU while an answer waits, with the reader, median of ${READER_PAIRS}`, readerCpu, '%',
+    `<= ${READER_AGAINST_PLAIN} x without = ${(READER_AGAINST_PLAIN * plainCpu).toFixed(2)} %`,
+    readerCpu <= READER_AGAINST_PLAIN * plainCpu, `without the rows mirror and live region ${plainCpu.toFixed(3)} %; ` +
+    `frames seen a second ${median(reader.with.map(([, f]) => f)).toFixed(2)} and ${median(reader.without.map(([, f]) => f)).toFixed(2)}`);
   const kb = gzipKB(site);
   report('web: the whole site gzip-compressed, no font, the og picture in', kb, 'KB', `< ${FILES_KB} KB`, kb < FILES_KB,
     `peer ${gzipKB(peerSite).toFixed(1)} KB`);

@@ -55,6 +55,16 @@
     if (next >= 0) blinkTimer = setTimeout(requestFrame, Math.max(0, (next - page.microseconds()) / 1000));
   }
 
+  // A window moved to a screen of another scale gets no resize, only a new pixel ratio: a query
+  // for the ratio it has now tells of the change, and is asked again for the new one.
+  function watchPixelRatio() {
+    matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)').addEventListener('change', () => {
+      watchPixelRatio();
+      place();
+    }, { once: true });
+  }
+  watchPixelRatio();
+
   // What else follows the picture (the page's readers, the answer line's own element): each is
   // called after a frame has drawn something new.
   // And what stands beside it: called with the picture's box (CSS pixels) each time it is placed.

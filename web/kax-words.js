@@ -18,6 +18,8 @@
       unreachable: (file) => 'Filen ' + file + ' kunde inte hämtas. Finns det ett nätverk?',
       unsupported: 'Den här webbläsaren kan inte köra spelet (WebAssembly saknas).',
       stopped: (what) => 'kax stannade: ' + what,
+      picture: 'KÄX: spelets bild',
+      screenText: 'Skärmens text',
       answer: 'Svar',
       keyBar: 'Tangenter',
       // The key bar's keys: what each shows, and what a screen reader says of it.
@@ -41,6 +43,8 @@
       unreachable: (file) => 'The file ' + file + ' could not be fetched. Is there a network?',
       unsupported: 'This browser cannot run the game (it has no WebAssembly).',
       stopped: (what) => 'kax stopped: ' + what,
+      picture: 'KÄX: the game\'s picture',
+      screenText: 'The screen\'s text',
       answer: 'Answer',
       keyBar: 'Keys',
       keyBarKeys: {

@@ -49,9 +49,10 @@ async function until(what, test, ms = 15000) {
   }
 }
 
-// The site served on a port of its own, and chromium: { browser, address, close() }. With no
+// The site served on a port of its own, and chromium: { browser, address, close() }, launched
+// with the options given beside the usual ones (their args added to the usual args). With no
 // page built there, there is nothing to test, and that is a failure.
-async function startBrowser(site) {
+async function startBrowser(site, options = {}) {
   if (!fs.existsSync(path.join(site || '', 'kax-core.wasm'))) {
     throw new Error('no page in ' + site + ' to test: make web builds it');
   }
@@ -59,8 +60,9 @@ async function startBrowser(site) {
   const server = await new Promise((resolve) => serve(site, 0, (s, address) => resolve({ s, address })));
   const root = process.getuid && process.getuid() === 0;
   const browser = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium', headless: true,
-    args: [...(root ? ['--no-sandbox'] : []), '--disable-gpu', '--autoplay-policy=no-user-gesture-required'],
+    executablePath: '/usr/bin/chromium', headless: true, ...options,
+    args: [...(root ? ['--no-sandbox'] : []), '--disable-gpu', '--autoplay-policy=no-user-gesture-required',
+      ...(options.args || [])],
   });
   return {
     browser, address: server.address,
