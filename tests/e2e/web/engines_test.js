@@ -1,0 +1,62 @@
+// The whole game in another engine than chromium (Firefox ESR, WebKitGTK), played with real
+// key events from an X server's Swedish keyboard: each step's screen and, at the steps marked
+// shot, its canvas pixel for pixel as the sim's (web_reference, at the canvas's size in that
+// engine), the jingle sample for sample as the native kax sounds it, the exit status, the last
+// screen staying, no errors on the page. Every failure names the engine.
+//
+// node engines_test.js --engine firefox|webkit --site DIR --reference WEB_REFERENCE --scripts DIR --kax KAX
+'use strict';
+const assert = require('assert/strict');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { until } = require('./browser_play');
+const { serve } = require('../../../scripts/serve-web');
+const { startEngine } = require('./engines');
+const sim = require('./sim_compare');
+
+const args = {};
+for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
+
+async function playIn(engine, address, scratch) {
+  const { page, keys } = engine;
+  await page.goto(address);
+  await until('the start screen', () => page.evaluate(() => kax.state === 'start'));
+  const size = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return { width: c.width, height: c.height };
+  });
+  const game = sim.reference({ webReference: args.reference, scripts: args.scripts }, 'story.keys', scratch, size);
+  await sim.givePictures(page, game);
+  const native = await sim.nativeJingle(args.kax, scratch);
+  await sim.recordAudio(page, native.length);
+
+  await keys.line({ verb: 'press', code: 'Enter', key: 'Enter' });  // the start screen's key
+  await sim.play(page, keys, game, {
+    title: async () => sim.assertSameSamples(await sim.heard(page, 0, 'the jingle'), native, 'the jingle'),
+  });
+  assert.deepEqual(await engine.errors(), [], 'errors on the page');
+}
+
+async function main() {
+  if (!fs.existsSync(path.join(args.site || '', 'kax-core.wasm'))) {
+    throw new Error('no page in ' + args.site + ' to test: make web builds it');
+  }
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kax-engine-'));
+  const server = await new Promise((resolve) => serve(args.site, 0, (s, address) => resolve({ s, address })));
+  let engine = null;
+  try {
+    engine = await startEngine(args.engine, scratch);
+    await playIn(engine, server.address, scratch);
+    console.log(`${engine.name} played the whole game and its jingle as the sim did`);
+  } finally {
+    if (engine) await engine.close();
+    server.s.close();
+    fs.rmSync(scratch, { recursive: true, force: true });
+  }
+}
+
+main().then(() => process.exit(0), (error) => {
+  console.error(`${args.engine}: ${error.stack || error.message}`);
+  process.exit(1);
+});
