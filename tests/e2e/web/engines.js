@@ -5,8 +5,9 @@
 // engine's audio runs), Debian's Firefox ESR through puppeteer-core over WebDriver BiDi, and
 // WebKitGTK's MiniBrowser through WebKitWebDriver (W3C WebDriver over HTTP, on Node's fetch).
 //
-// Each engine gives { name, page, keys, errors(), close() }: page.evaluate(function, ...args)
-// as puppeteer's, page.goto(address), keys.line({ verb, code, key }) as browser_play's Keys.
+// startEngine gives { name, page, keys, errors(), focusElsewhere(), close() }: page.evaluate
+// (function, ...args) and page.goto(address) as puppeteer's, keys.line({ verb, code, key }) as
+// browser_play's Keys.
 'use strict';
 const fs = require('fs');
 const net = require('net');
@@ -40,9 +41,28 @@ class Programs {
   }
 }
 
+function run(file, args, env = {}) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(file, args, { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, ...env } });
+    let out = '', err = '';
+    child.stdout.on('data', (d) => { out += d; });
+    child.stderr.on('data', (d) => { err += d; });
+    child.on('error', reject);
+    child.on('exit', (status) => status === 0 ? resolve(out) : reject(new Error(file + ' ' + args.join(' ') + ': ' + err.trim())));
+  });
+}
+
+// The left Shift as on keyboards whose modifier keys repeat: X repeats no key that sets a
+// modifier, so this keymap's left Shift keeps its Shift_L and sets nothing in X (a browser
+// counts Shift from the key's own events).
+const repeatingShift = (keymap) => keymap.replace(/key <LFSH> \{[^}]*\};/,
+  'key <LFSH> { symbols[Group1]= [ Shift_L ], actions[Group1]= [ NoAction() ] };');
+
 // Xvfb on a display of its own: its number as it writes it on a descriptor of ours. Without
 // -noreset the server would go back to its default layout each time its last client left.
-async function startX(programs) {
+// No key repeats unless a script has it repeat, and then at X's own pace: after half a
+// second held, twice a second.
+async function startX(programs, folder) {
   const child = programs.start('Xvfb', ['-displayfd', '3', '-noreset', '-screen', '0', '1024x768x24',
     '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
   const number = await new Promise((resolve, reject) => {
@@ -55,10 +75,36 @@ async function startX(programs) {
     child.on('error', (e) => reject(new Error('Xvfb: ' + e.message)));
   });
   const display = ':' + number;
-  const run = (file, ...args) => execFileSync(file, ['-display', display, ...args], { stdio: 'ignore' });
-  run('setxkbmap', 'se');
-  run('xset', 'r', 'off');  // a key repeats only where a script says so
-  return display;
+  await run('setxkbmap', ['-display', display, 'se']);
+  const noKeyRepeats = [];
+  for (let k = 8; k < 256; k++) noKeyRepeats.push('-r', String(k));
+  await run('xset', ['-display', display, 'r', 'on', ...noKeyRepeats, 'r', 'rate', '500', '2']);
+  const swedish = await run('xkbcomp', ['-w', '0', '-xkb', display, '-']);
+  const keymapFile = path.join(folder, 'keymap.xkb');
+  return {
+    display,
+    xdotool: (...args) => run('xdotool', args, { DISPLAY: display }),
+    xset: (...args) => run('xset', ['-display', display, ...args]),
+    // The Swedish keymap, with the left Shift repeating where asked.
+    async keymap(shiftRepeats) {
+      fs.writeFileSync(keymapFile, shiftRepeats ? repeatingShift(swedish) : swedish);
+      await run('xkbcomp', ['-w', '0', keymapFile, display]);
+    },
+    // The visible windows of an X class.
+    async windows(windowClass) {
+      const out = await run('xdotool', ['search', '--onlyvisible', '--class', windowClass], { DISPLAY: display })
+        .catch(() => '');  // none yet
+      return out.split('\n').filter((w) => w);
+    },
+    // A click at a window's middle, as a player gives it the focus. The motion and the click
+    // reach the server in order; a --sync wait would last while the pointer is already there.
+    async click(window) {
+      const geometry = await run('xdotool', ['getwindowgeometry', '--shell', window], { DISPLAY: display });
+      const size = Object.fromEntries(geometry.trim().split('\n').map((l) => l.split('=')));
+      await run('xdotool', ['mousemove', '--window', window, String(Math.floor(size.WIDTH / 2)),
+        String(Math.floor(size.HEIGHT / 2)), 'click', '1'], { DISPLAY: display });
+    },
+  };
 }
 
 // The X keycodes (evdev's) of the keys by their KeyboardEvent code: the key in that place.
@@ -81,42 +127,59 @@ const keycodes = (() => {
   return codes;
 })();
 
-// A key script's lines as X key events, through xdotool on the display (to the window that
-// has the focus). A repeat has no X event of its own to send.
+// A key script's lines as X key events, through xdotool (to the window that has the focus).
+// X has no repeat to send: a key the script repeats is pressed with X's repeat on, and each
+// repeat line waits until the page has had one more of the key's repeats.
 class XKeys {
-  constructor(display) { this.display = display; }
-  async line({ verb, code }) {
-    const keycode = keycodes[code];
-    if (keycode === undefined) throw new Error('no X keycode for the key ' + code);
-    if (verb === 'repeat') throw new Error('X sends no auto-repeat of ' + code + ' on its own');
-    const actions = [];
-    if (verb !== 'up') actions.push('keydown', String(keycode));
-    if (verb !== 'down') actions.push('keyup', String(keycode));
-    await xdotool(this.display, actions);
+  constructor(x, page) {
+    this.x = x;
+    this.page = page;
+    this.ahead = [];
+    this.repeats = {};  // of each key, as the page has had them
+    this.repeating = new Set();  // the keycodes X repeats now
   }
-}
-
-function xdotool(display, args) {
-  return new Promise((resolve, reject) => {
-    const child = spawn('xdotool', args, { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, DISPLAY: display } });
-    let out = '';
-    child.stdout.on('data', (d) => { out += d; });
-    child.stderr.on('data', (d) => { out += d; });
-    child.on('error', reject);
-    child.on('exit', (status) => status === 0 ? resolve(out) : reject(new Error('xdotool ' + args.join(' ') + ': ' + out.trim())));
-  });
-}
-
-// The keyboard focus given to the engine's visible window (of the X class given), by a click
-// at its middle, as a player gives it: while it shows a blank page, where a click does nothing.
-async function clickWindow(display, windowClass, page) {
-  const found = await until('a window of ' + windowClass, () => xdotool(display,
-    ['search', '--onlyvisible', '--class', windowClass]).then((out) => out.trim().split('\n')[0], () => null), 10000);
-  const geometry = await xdotool(display, ['getwindowgeometry', '--shell', found]);
-  const size = Object.fromEntries(geometry.trim().split('\n').map((l) => l.split('=')));
-  await xdotool(display, ['mousemove', '--window', found, '--sync', String(Math.floor(size.WIDTH / 2)),
-    String(Math.floor(size.HEIGHT / 2)), 'click', '1']);
-  await until('the focus in the page', () => page.evaluate(() => document.hasFocus()), 5000);
+  // The script's lines to come (its steps' lines), for each press to know whether the key is
+  // to repeat until its release.
+  async plan(steps) {
+    this.ahead = steps.flat().filter((k) => k.verb !== 'blur');
+    const repeated = new Set(this.ahead.filter((k) => k.verb === 'repeat').map((k) => k.code));
+    for (const code of repeated) {
+      if (/^(Control|Alt|Meta|ShiftRight)/.test(code)) throw new Error('X repeats no ' + code + ' here');
+    }
+    await this.x.keymap(repeated.has('ShiftLeft'));
+    await this.page.evaluate(() => {
+      if (window.kaxRepeats) return;
+      window.kaxRepeats = {};
+      window.addEventListener('keydown', (e) => {
+        if (e.repeat) kaxRepeats[e.code] = (kaxRepeats[e.code] || 0) + 1;
+      }, true);
+    });
+  }
+  async line(k) {
+    const keycode = keycodes[k.code];
+    if (keycode === undefined) throw new Error('no X keycode for the key ' + k.code);
+    const next = this.ahead[0];
+    const planned = next && next.verb === k.verb && next.code === k.code;
+    if (planned) this.ahead.shift();
+    if (k.verb === 'repeat') {
+      if (!planned) throw new Error('a repeat of ' + k.code + ' that was not planned');
+      const n = (this.repeats[k.code] = (this.repeats[k.code] || 0) + 1);
+      await until('repeat ' + n + ' of ' + k.code, () => this.page.evaluate((code) => kaxRepeats[code] || 0, k.code)
+        .then((seen) => seen >= n), 3000);
+      return;
+    }
+    if (k.verb !== 'up') {
+      const release = this.ahead.findIndex((a) => a.code === k.code && a.verb !== 'repeat');
+      const repeats = planned && k.verb === 'down' &&
+        this.ahead.slice(0, release < 0 ? undefined : release).some((a) => a.code === k.code);
+      if (repeats !== this.repeating.has(keycode)) {
+        await this.x.xset(repeats ? 'r' : '-r', String(keycode));
+        if (repeats) this.repeating.add(keycode); else this.repeating.delete(keycode);
+      }
+      await this.x.xdotool('keydown', String(keycode));
+    }
+    if (k.verb !== 'down') await this.x.xdotool('keyup', String(keycode));
+  }
 }
 
 // PulseAudio of the test's own, in a folder of its own, with nothing but a null sink at the
@@ -139,20 +202,18 @@ async function startFirefox(programs, display, sound) {
     browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: false,
     env: { ...process.env, DISPLAY: display, ...sound },
   });
-  try {
-    const page = await browser.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    await clickWindow(display, 'firefox', page);
-    return {
-      name: 'Firefox ESR', page, keys: new XKeys(display),
-      errors: async () => errors,
-      close: () => browser.close(),
-    };
-  } catch (e) {
-    await browser.close();
-    throw e;
-  }
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  return {
+    name: 'Firefox ESR', windowClass: 'firefox', page,
+    errors: async () => errors,
+    async openWindow() {
+      const other = await browser.newPage({ type: 'window' });
+      return () => other.close();
+    },
+    close: () => browser.close(),
+  };
 }
 
 // A free port on loopback, for a server that must be told one.
@@ -164,7 +225,7 @@ function freePort() {
   });
 }
 
-// A W3C WebDriver session's commands; a command's error is thrown with its message.
+// A W3C WebDriver server's commands; a command's error is thrown with its message.
 function webDriver(base) {
   return async (method, where, body) => {
     const response = await fetch(base + where, {
@@ -217,40 +278,71 @@ async function startWebKit(programs, display, sound) {
       });
     },
   };
+  const close = () => session('DELETE', '');
   try {
     await session('POST', '/window/rect', { width: 800, height: 600 });
-    await clickWindow(display, 'MiniBrowser', page);
+    const main = await session('GET', '/window');
+    return {
+      name: 'WebKitGTK', windowClass: 'MiniBrowser', page,
+      errors: () => page.evaluate(() => window.kaxErrors),
+      async openWindow() {
+        const { handle } = await session('POST', '/window/new', { type: 'window' });
+        return async () => {
+          await session('POST', '/window', { handle });
+          await session('DELETE', '/window');
+          await session('POST', '/window', { handle: main });
+        };
+      },
+      close,
+    };
   } catch (e) {
-    await session('DELETE', '').catch(() => {});
+    await close().catch(() => {});
     throw e;
   }
-  return {
-    name: 'WebKitGTK', page, keys: new XKeys(display),
-    errors: () => page.evaluate(() => window.kaxErrors),
-    close: () => session('DELETE', ''),
-  };
 }
 
 // An engine by its name (firefox, webkit), on its own X server and sound server, which end
-// with it: { name, page, keys, errors(), close() }.
+// with it, its window given the focus while it shows a blank page.
 async function startEngine(which, folder) {
   const start = { firefox: startFirefox, webkit: startWebKit }[which];
   if (!start) throw new Error('no engine ' + which + ': firefox or webkit');
   const programs = new Programs();
+  let engine = null;
+  const close = async () => {
+    try { if (engine) await engine.close(); } finally { await programs.close(); }
+  };
   try {
-    const display = await startX(programs);
-    const sound = await startSound(programs, folder);
-    const engine = await start(programs, display, sound);
+    const x = await startX(programs, folder);
+    engine = await start(programs, x.display, await startSound(programs, folder));
+    const { page, windowClass } = engine;
+    const hasFocus = (yes, what) => until(what, () => page.evaluate(() => document.hasFocus()).then((f) => f === yes), 5000);
+    const main = await until('a window of ' + windowClass, () => x.windows(windowClass).then((w) => w[0]), 10000);
+    await x.click(main);
+    await hasFocus(true, 'the focus in the page');
     return {
       ...engine,
-      async close() {
-        try { await engine.close(); } finally { await programs.close(); }
+      keys: new XKeys(x, page),
+      // The focus taken from the page as a player takes it: another window of the browser
+      // opened and clicked. Gives what closes it and clicks the page's window again.
+      async focusElsewhere() {
+        const before = await x.windows(windowClass);
+        const closeOther = await engine.openWindow();
+        const other = await until('another window', () => x.windows(windowClass)
+          .then((now) => now.find((w) => !before.includes(w))), 5000);
+        await x.click(other);
+        await hasFocus(false, 'the page without the focus');
+        return async () => {
+          await closeOther();
+          await x.click(main);
+          await hasFocus(true, 'the focus back in the page');
+        };
       },
+      close,
     };
   } catch (e) {
-    await programs.close();
+    await close();
     throw e;
   }
 }
 
-module.exports = { startEngine, XKeys, keycodes };
+module.exports = { startEngine };

@@ -99,21 +99,16 @@ async function playInBrowser(scratch) {
     assert.equal(await page.evaluate(() => kax.plays === 2 && window.notReloaded), true, 'a second play in the same page');
     await sim.play(page, keys, breaking, {
       title: async () => sim.assertSameSamples(await sim.heard(page, 1, 'the jingle'), native, 'the second jingle'),
-      blur: async () => {
-        assert.equal(await page.evaluate(() => kax.heldKeys()), 2, 'keys held');
+      blur: () => sim.heldKeysLetGo(page, async () => {
         const other = await browser.newPage();
         await other.bringToFront();
         await until('the page hidden', () => page.evaluate(() => document.hidden || !document.hasFocus()));
-        assert.equal(await until('held keys let go', async () => (await page.evaluate(() => kax.heldKeys())) === 0 || null), true);
-        await page.bringToFront();
-        await other.close();
-      },
-      'break-report': async () => {
-        sim.assertSameSamples(await sim.heard(page, 2, 'the bell'), breaking.bell, 'the bell');
-        const cells = (await page.evaluate(() => kax.screen())).split(' ').pop();
-        const glyphs = Buffer.from(cells, 'hex').filter((_, i) => i % 2 === 0).toString('latin1');
-        assert.ok(glyphs.includes('*Break*'), 'the break report');
-      },
+        return async () => {
+          await page.bringToFront();
+          await other.close();
+        };
+      }),
+      'break-report': () => sim.breakReported(page, breaking, 2),
     });
     assert.deepEqual(errors, [], 'errors on the page');
     console.log('the page played the whole game, the break and its sound as the sim did');

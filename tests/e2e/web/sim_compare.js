@@ -173,6 +173,24 @@ function assertSameSamples(take, native, what) {
     `${(take[first] * 32768).toFixed(3)}, not ${first < native.length ? native[first] : 0}`);
 }
 
+// Keys held as the page loses the focus: the two held let go once it has lost it, their
+// releases later giving nothing. `elsewhere` takes the focus from the page and gives what
+// brings it back.
+async function heldKeysLetGo(page, elsewhere) {
+  assert.equal(await page.evaluate(() => kax.heldKeys()), 2, 'keys held');
+  const back = await elsewhere();
+  assert.equal(await until('held keys let go', async () => (await page.evaluate(() => kax.heldKeys())) === 0 || null), true);
+  await back();
+}
+
+// The break's report on the screen, and the bell it rang as the page's nth take.
+async function breakReported(page, expected, n) {
+  assertSameSamples(await heard(page, n, 'the bell'), expected.bell, 'the bell');
+  const cells = (await page.evaluate(() => kax.screen())).split(' ').pop();
+  const glyphs = Buffer.from(cells, 'hex').filter((_, i) => i % 2 === 0).toString('latin1');
+  assert.ok(glyphs.includes('*Break*'), 'the break report');
+}
+
 // The script's keys, each step's once the page shows its screen (and its canvas, where the
 // step is a shot); `during` has what a step checks first, by its name, and what a "blur" does.
 async function play(page, keys, expected, during = {}) {
@@ -191,5 +209,6 @@ async function play(page, keys, expected, during = {}) {
 }
 
 module.exports = {
-  reference, givePictures, nativeJingle, recordAudio, heard, assertSameSamples, play,
+  reference, givePictures, nativeJingle, recordAudio, heard, assertSameSamples, heldKeysLetGo, breakReported,
+  play,
 };
