@@ -44,14 +44,20 @@ async function until(what, test, ms = 15000) {
   }
 }
 
-// The site served on a port of its own, and chromium: { browser, address, close() }. With no
-// page built there, there is nothing to test, and that is a failure.
-async function startBrowser(site) {
+// The site served on a port of its own: { address, close() }. With no page built there, there
+// is nothing to test, and that is a failure.
+async function serveSite(site) {
   if (!fs.existsSync(path.join(site || '', 'kax-core.wasm'))) {
     throw new Error('no page in ' + site + ' to test: make web builds it');
   }
-  const puppeteer = require('puppeteer-core');
   const server = await new Promise((resolve) => serve(site, 0, (s, address) => resolve({ s, address })));
+  return { address: server.address, close: () => server.s.close() };
+}
+
+// The site served, and chromium: { browser, address, close() }.
+async function startBrowser(site) {
+  const puppeteer = require('puppeteer-core');
+  const server = await serveSite(site);
   const root = process.getuid && process.getuid() === 0;
   const browser = await puppeteer.launch({
     executablePath: '/usr/bin/chromium', headless: true,
@@ -59,8 +65,8 @@ async function startBrowser(site) {
   });
   return {
     browser, address: server.address,
-    async close() { await browser.close(); server.s.close(); },
+    async close() { await browser.close(); server.close(); },
   };
 }
 
-module.exports = { Keys, until, startBrowser };
+module.exports = { Keys, until, serveSite, startBrowser };

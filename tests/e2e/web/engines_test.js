@@ -12,8 +12,7 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { until } = require('./browser_play');
-const { serve } = require('../../../scripts/serve-web');
+const { until, serveSite } = require('./browser_play');
 const { startEngine } = require('./engines');
 const sim = require('./sim_compare');
 
@@ -59,11 +58,8 @@ async function playIn(engine, address, scratch) {
 }
 
 async function main() {
-  if (!fs.existsSync(path.join(args.site || '', 'kax-core.wasm'))) {
-    throw new Error('no page in ' + args.site + ' to test: make web builds it');
-  }
+  const server = await serveSite(args.site);
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kax-engine-'));
-  const server = await new Promise((resolve) => serve(args.site, 0, (s, address) => resolve({ s, address })));
   let engine = null;
   try {
     engine = await startEngine(args.engine, scratch);
@@ -71,7 +67,7 @@ async function main() {
     console.log(`${engine.name} played the whole game, the break and its sound as the sim did`);
   } finally {
     if (engine) await engine.close();
-    server.s.close();
+    server.close();
     fs.rmSync(scratch, { recursive: true, force: true });
   }
 }
