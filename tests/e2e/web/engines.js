@@ -169,9 +169,10 @@ class XKeys {
       return;
     }
     if (k.verb !== 'up') {
-      const release = this.ahead.findIndex((a) => a.code === k.code && a.verb !== 'repeat');
+      // Held (a down the script has planned) and repeated before its next press or release.
+      const after = this.ahead.findIndex((a) => a.code === k.code && a.verb !== 'repeat');
       const repeats = planned && k.verb === 'down' &&
-        this.ahead.slice(0, release < 0 ? undefined : release).some((a) => a.code === k.code);
+        this.ahead.slice(0, after < 0 ? undefined : after).some((a) => a.code === k.code);
       if (repeats !== this.repeating.has(keycode)) {
         await this.x.xset(repeats ? 'r' : '-r', String(keycode));
         if (repeats) this.repeating.add(keycode); else this.repeating.delete(keycode);
@@ -186,12 +187,18 @@ class XKeys {
 // page's rate and a socket: the environment that sends an engine's sound there.
 async function startSound(programs, folder) {
   const socket = path.join(folder, 'native');
-  programs.start('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no',
+  const child = programs.start('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no',
     '-L', 'module-null-sink sink_name=kax rate=48000 channels=1',
     '-L', `module-native-protocol-unix socket=${socket} auth-anonymous=1`],
   { env: { PATH: process.env.PATH, HOME: folder, XDG_RUNTIME_DIR: folder } });
+  let ended = null;
+  child.on('error', (e) => { ended = e.message; });
+  child.on('exit', (status) => { ended = 'it ended with status ' + status; });
   // The sink is loaded before the socket is made.
-  await until('the sound server', () => fs.existsSync(socket), 10000);
+  await until('the sound server', () => {
+    if (ended) throw new Error('pulseaudio: ' + ended);
+    return fs.existsSync(socket);
+  }, 10000);
   return { PULSE_SERVER: 'unix:' + socket };
 }
 
