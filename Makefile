@@ -35,9 +35,11 @@ BENCH_PACKAGES := libbenchmark-dev python3 libncurses-dev libxdamage1 $(WINDOW_P
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # The page: Debian's emscripten (which works offline) and the console font it copies; its
 # tests run it in Debian's chromium, driven by puppeteer-core from npm (tests/e2e/web, with
-# the Node.js and npm of the machine).
+# the Node.js and npm of the machine), and in Firefox ESR and WebKitGTK's MiniBrowser (with
+# its WebDriver) under Xvfb, their sound on a PulseAudio of the test's own.
 WEB_PACKAGES := emscripten console-data
-WEB_TEST_PACKAGES := chromium
+WEB_TEST_PACKAGES := chromium firefox-esr libwebkit2gtk-4.1-0 webkit2gtk-driver pulseaudio \
+  $(XVFB_PACKAGES)
 WEB_BUILD_DIR ?= build-web
 WEB_PORT ?= 8000
 # Debian's emscripten needs Node.js to find Debian's own modules (acorn) where it keeps them.
@@ -94,7 +96,7 @@ web:
 run-web: web
 	scripts/serve-web $(WEB_BUILD_DIR)/site $(WEB_PORT)
 
-# Chromium, and puppeteer-core as the lock file in tests/e2e/web pins it.
+# The browsers, and puppeteer-core as the lock file in tests/e2e/web pins it.
 web-test-deps:
 	@scripts/install-deps $(WEB_TEST_PACKAGES)
 	@test tests/e2e/web/node_modules/.package-lock.json -nt tests/e2e/web/package-lock.json || \

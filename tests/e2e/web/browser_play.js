@@ -49,15 +49,21 @@ async function until(what, test, ms = 15000) {
   }
 }
 
-// The site served on a port of its own, and chromium: { browser, address, close() }, launched
-// with the options given beside the usual ones (their args added to the usual args). With no
-// page built there, there is nothing to test, and that is a failure.
-async function startBrowser(site, options = {}) {
+// The site served on a port of its own: { address, close() }. With no page built there, there
+// is nothing to test, and that is a failure.
+async function serveSite(site) {
   if (!fs.existsSync(path.join(site || '', 'kax-core.wasm'))) {
     throw new Error('no page in ' + site + ' to test: make web builds it');
   }
-  const puppeteer = require('puppeteer-core');
   const server = await new Promise((resolve) => serve(site, 0, (s, address) => resolve({ s, address })));
+  return { address: server.address, close: () => server.s.close() };
+}
+
+// The site served, and chromium: { browser, address, close() }, launched with the options
+// given beside the usual ones (their args added to the usual args).
+async function startBrowser(site, options = {}) {
+  const puppeteer = require('puppeteer-core');
+  const server = await serveSite(site);
   const root = process.getuid && process.getuid() === 0;
   const browser = await puppeteer.launch({
     executablePath: '/usr/bin/chromium', headless: true, ...options,
@@ -66,7 +72,7 @@ async function startBrowser(site, options = {}) {
   });
   return {
     browser, address: server.address,
-    async close() { await browser.close(); server.s.close(); },
+    async close() { await browser.close(); server.close(); },
   };
 }
 
@@ -103,4 +109,4 @@ function runCases(site, prefix, cases) {
   });
 }
 
-module.exports = { Keys, until, startBrowser, runCases };
+module.exports = { Keys, until, serveSite, startBrowser, runCases };

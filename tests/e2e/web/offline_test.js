@@ -14,7 +14,7 @@ const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const { Keys, until, runCases } = require('./browser_play');
-const { reference, shows } = require('./reference_steps');
+const { reference, shows } = require('./sim_compare');
 const { serve } = require('../../../scripts/serve-web');
 
 const args = {};
@@ -215,7 +215,8 @@ async function withoutWorker(browser, scratch, game) {
 
 // The sim's play of the story, made once for the cases that play it.
 let game = null;
-const story = (scratch) => (game = game || reference(args, 'story.keys', scratch, width, height));
+const story = (scratch) => (game = game ||
+  reference({ webReference: args.reference, scripts: args.scripts }, 'story.keys', scratch, { width, height }));
 
 runCases(args.site, 'kax-offline-', {
   'the manifest, the icons and a link\'s picture': (browser, address) => manifestAndPicture(browser, address),

@@ -11,23 +11,18 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { execFileSync } = require('child_process');
 const puppeteer = require('puppeteer-core');
 const { until, startBrowser } = require('./browser_play');
+const sim = require('./sim_compare');
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
 
 // The sim's screen at each step of the script: { name: code }.
 function reference(script, scratch) {
-  const folder = fs.mkdtempSync(path.join(scratch, 'reference-'));
-  execFileSync(args.reference, [path.join(args.scripts, script), folder, '393', '295']);
-  const screens = {};
-  for (const line of fs.readFileSync(path.join(folder, 'steps.txt'), 'utf8').trim().split('\n')) {
-    const [name, , ...code] = line.split(' ');
-    screens[name] = code.join(' ');
-  }
-  return screens;
+  const { steps } = sim.reference({ webReference: args.reference, scripts: args.scripts }, script, scratch,
+    { width: 393, height: 295 });
+  return Object.fromEntries(steps.map((step) => [step.name, step.code]));
 }
 
 const screen = (page) => page.evaluate(() => kax.screen());

@@ -10,8 +10,8 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { execFileSync } = require('child_process');
 const { Keys, until, startBrowser } = require('./browser_play');
+const sim = require('./sim_compare');
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
@@ -42,27 +42,10 @@ function screenOf(code) {
   return { rows, cursorRow: visible === '1' ? Number(row) : 0 };
 }
 
-// The sim's play of the story at a canvas size: each step's screen and its shots' files.
-function reference(scratch, w, h) {
-  const folder = fs.mkdtempSync(path.join(scratch, 'reference-'));
-  execFileSync(args.reference, [path.join(args.scripts, 'story.keys'), folder, String(w), String(h)]);
-  return fs.readFileSync(path.join(folder, 'steps.txt'), 'utf8').trim().split('\n').map((line) => {
-    const [name, , ...code] = line.split(' ');
-    const shots = fs.readdirSync(folder).filter((f) => f.startsWith(name + '-') && f.endsWith('.rgba'));
-    return { name, code: code.join(' '), shots: shots.map((f) => path.join(folder, f)) };
-  });
-}
-
-function keyScript() {
-  const steps = [];
-  for (const line of fs.readFileSync(path.join(args.scripts, 'story.keys'), 'utf8').split('\n')) {
-    const [verb, code, key] = line.trim().split(/\s+/);
-    if (!verb || verb.startsWith('#')) continue;
-    if (verb === 'step') steps.push([]);
-    else steps[steps.length - 1].push({ verb, code, key: key === '\\s' ? ' ' : key });
-  }
-  return steps;
-}
+// The sim's play of the story at a canvas size: each step's screen and its shots' files, and
+// its keys.
+const story = (scratch, width, height) =>
+  sim.reference({ webReference: args.reference, scripts: args.scripts }, 'story.keys', scratch, { width, height });
 
 // --- The accessibility tree, as CDP gives it: the text under a node, in the tree's order.
 async function axTree(session) {
@@ -162,7 +145,7 @@ async function shownDiffers(page, file, w, h) {
 // times the ratio), and on the screen of 2 the page shows the sim's title at twice the size,
 // pixel for pixel; the title drawn again says nothing again.
 async function scaleChanges(site, scratch) {
-  const sharp = reference(scratch, width * 2, height * 2)[0];
+  const sharp = story(scratch, width * 2, height * 2).steps[0];
   const { browser, address, close } = await startBrowser(site, { defaultViewport: null, args: [screenInfo] });
   try {
     const page = (await browser.pages())[0] || await browser.newPage();
@@ -230,8 +213,7 @@ async function main() {
 }
 
 async function readInBrowser(scratch) {
-  const steps = reference(scratch, width, height);
-  const keys = keyScript();
+  const { steps, keys } = story(scratch, width, height);
   const { browser, address, close } = await startBrowser(args.site);
   try {
     const page = await browser.newPage();
