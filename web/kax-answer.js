@@ -13,9 +13,11 @@
   answer.setAttribute('aria-label', page.words.answer);
   let composing = false;
 
-  // Text handed to the program: as long as a paste is, so in memory of its own.
-  function sendText(inputType, text, time) {
+  // Text handed to the program: as long as a paste is, so in memory of its own, up to the
+  // program's limit (far more than its type-ahead queue takes).
+  function sendText(inputType, whole, time) {
     if (kax.state !== 'running') return;
+    const text = whole.slice(0, Module._kax_text_limit());
     const size = text.length * 3 + 1;  // UTF-8 takes at most 3 bytes for a UTF-16 unit
     const at = Module._malloc(size);
     Module.stringToUTF8(text, at, size);

@@ -70,7 +70,13 @@ EMSCRIPTEN_KEEPALIVE void kax_text(const char* input_type, const char* text, dou
     kax::text_edit(page.host, input_type, text, static_cast<int64_t>(time));
 }
 
+// How much of one edit's text kax_text takes, in UTF-16 units.
+EMSCRIPTEN_KEEPALIVE int kax_text_limit() {
+    return static_cast<int>(kax::text_units_at_most);
+}
+
 // A tap on a touch screen: a key press that types nothing.
+
 EMSCRIPTEN_KEEPALIVE void kax_tap(double time) {
     kax::tap(page.host, static_cast<int64_t>(time));
 }

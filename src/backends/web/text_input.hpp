@@ -5,6 +5,7 @@
 // Backspace, Del and Enter. A tap on a touch screen is a key press too: one that types
 // nothing, as Shift alone. Pure: input in, key outputs out.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,11 @@ inline constexpr std::array<TextEditName, 6> text_edit_names = {{
     {"insertLineBreak", TextEdit::line_break},
     {"insertParagraph", TextEdit::line_break},
 }};
+
+// The most characters of one edit's text that the page hands over (UTF-16 units, as the page
+// counts): a paste far larger than the type-ahead queue could ever take keeps only its
+// beginning, so that no paste of megabytes fills the page's memory.
+inline constexpr std::size_t text_units_at_most = 4096;
 
 // The edit of an inputType; one not named above edits nothing.
 TextEdit text_edit_of(std::string_view input_type);

@@ -160,12 +160,13 @@ async function phonePlay(browser, address, screens) {
   ], 'the keydowns the page typed itself, and those whose text came in input events');
   assert.ok(!(await layout(page)).keys.shown, 'no key bar over the ending\'s');
 
-  // Again: a paste past the limit at the first answer line keeps the line's 255 bytes.
+  // Again: a paste of megabytes at the first answer line keeps the line's 255 bytes, and the
+  // page goes on as ever.
   await tap(page, '#again');
   await until('a second play', () => page.evaluate(() => kax.plays === 2));
   await tapThrough(page, screens, ['title', 'briefing', 'weapons', 'problems']);
   await shows(page, screens['answer-opened'], 'the first answer line again');
-  const text = Array.from({ length: 300 }, (_, i) => String.fromCharCode(97 + (i % 26))).join('');
+  const text = Array.from({ length: 2000000 }, (_, i) => String.fromCharCode(97 + (i % 26))).join('');
   await paste(page, session, text);
   const typed = await until('the pasted line', () => page.evaluate(() => {
     const rows = Module.UTF8ToString(Module._kax_screen_text()).split('\n');
@@ -174,6 +175,8 @@ async function phonePlay(browser, address, screens) {
   }));
   assert.equal(typed, text.slice(0, 255), 'the paste\'s first 255 bytes');
   assert.equal(await page.evaluate(() => window.bells), 1, 'one bell for the paste');
+  const memory = await page.evaluate(() => Module.HEAPU8.length);
+  assert.ok(memory < 64 << 20, 'the program\'s memory after the paste: ' + (memory >> 20) + ' MB');
   assert.deepEqual(errors, [], 'errors on the page');
   await page.close();
 }
