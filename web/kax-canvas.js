@@ -17,7 +17,9 @@
     const area = page.pictureArea();
     const box = new Int32Array(Module.HEAPU8.buffer, Module._kax_letterbox(area.width, area.height), 4);
     const [left, top, cssW, cssH] = [box[0] + area.left, box[1] + area.top, box[2], box[3]];
-    const ratio = window.devicePixelRatio || 1;
+    // Device pixels a CSS pixel covers: a pinch's zoom (the visual viewport's scale) enlarges
+    // the picture beyond the screen's own ratio.
+    const ratio = (window.devicePixelRatio || 1) * (window.visualViewport ? window.visualViewport.scale : 1);
     canvas.style.width = cssW + 'px';
     canvas.style.height = cssH + 'px';
     canvas.style.left = left + 'px';

@@ -115,6 +115,11 @@ async function phonePlay(browser, address, screens) {
     return s.view.scale > 1.5 && s.canvas.left >= s.view.left - 0.5 && s.canvas.right <= s.view.left + s.view.width + 0.5 &&
       s.keys.bottom <= s.view.top + s.view.height + 0.5 && s.canvas.top >= s.view.top - 0.5 && s.keys.top >= s.canvas.bottom - 0.5;
   });
+  // Sharp there too: a backing pixel for each of the screen's pixels the zoomed picture covers.
+  await until('the picture drawn at the zoom\'s scale', () => page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return c.width === Math.round(c.getBoundingClientRect().width * devicePixelRatio * visualViewport.scale);
+  }));
   await session.send('Emulation.setPageScaleFactor', { pageScaleFactor: 1 });
   await until('the view whole again', async () => (await layout(page)).view.scale === 1);
 
