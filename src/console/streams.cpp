@@ -25,11 +25,8 @@ uint8_t stream_character(uint8_t byte) {
 // The keystroke a byte of standard input makes; none for the LF of a CR LF, whose CR was
 // the Enter. That LF may be the first byte read for the next line.
 std::optional<Keystroke> stream_key(StreamState& s, uint8_t byte) {
-    const bool after_cr = std::exchange(s.after_carriage_return, byte == carriage_return_code);
-    if (byte == line_feed_code) {
-        if (after_cr) return std::nullopt;
-        return typed(carriage_return_code);
-    }
+    if (line_already_ended(s.line_ends, byte)) return std::nullopt;
+    if (byte == line_feed_code) return typed(carriage_return_code);
     return typed(stream_character(byte));
 }
 
@@ -107,7 +104,7 @@ StreamRun read_stream_key_past(Runtime& rt, const ByteSet& passed) {
         const InputRun input = rt.platform.streams.read_input_past(passed);
         run.passed += input.passed;
         // A byte read past is neither CR nor LF: an LF after it is an Enter of its own.
-        if (input.passed > 0) rt.streams.after_carriage_return = false;
+        if (input.passed > 0) rt.streams.line_ends = {};
         if (!input.next) return run;
         run.stroke = stream_key(rt.streams, *input.next);
         if (run.stroke) return run;

@@ -162,9 +162,10 @@ void drain(KeyDecoder& d, std::vector<KeyOutput>& out) {
             }
         }
         if (d.line_feed_is_enter) {
-            const bool after_cr = std::exchange(d.after_carriage_return, rest[0] == '\r');
+            const bool already_ended =
+                line_already_ended(d.line_ends, static_cast<uint8_t>(rest[0]));
             if (rest[0] == '\n') {
-                if (!after_cr) emit(d, pc_character_action('\r'), out);
+                if (!already_ended) emit(d, pc_character_action('\r'), out);
                 ++start;
                 continue;
             }

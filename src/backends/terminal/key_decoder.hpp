@@ -13,6 +13,7 @@
 #include "backends/terminal/terminal_charset.hpp"
 #include "platform/pc_keyboard.hpp"
 #include "platform/shortcut_hold.hpp"
+#include "text/line_ends.hpp"
 
 namespace kax {
 
@@ -23,7 +24,7 @@ struct KeyDecoder {
     // LF is Enter, and CR LF one Enter: a client that sends a line whole (Emacs's shell) ends
     // it with LF, where a terminal's Enter is CR and LF is Ctrl+J.
     bool line_feed_is_enter = false;
-    bool after_carriage_return = false;
+    LineEnds line_ends;
     ModifierKeysDown modifiers_down;  // from the kitty protocol's modifier keys alone
     ShortcutHold shortcut_hold;       // every key goes through it: only kitty has modifiers alone
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/line_ends.hpp"
 #include "text/utf8.hpp"
 
 namespace kax {
@@ -29,11 +30,9 @@ PcKeyAction press_of(PcKey key) {
 }
 
 void insert_text(std::string_view text, std::vector<PcKeyAction>& out) {
-    bool after_carriage_return = false;
+    LineEnds ends;
     for (const char32_t c : utf8_decode(text)) {
-        const bool second_of_pair = c == line_feed && after_carriage_return;
-        after_carriage_return = c == carriage_return;
-        if (second_of_pair) continue;
+        if (line_already_ended(ends, c)) continue;
         press_and_release(pc_character_action(c == line_feed ? carriage_return : c), out);
     }
 }
