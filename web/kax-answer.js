@@ -25,19 +25,8 @@
     Module._free(at);
   }
 
-  // The answer line as the game shows it: on the cursor's row, from behind its "? " prompt;
-  // null while no answer line waits (the cursor is shown only then). One cell, one character.
-  function shownLine() {
-    if (kax.state !== 'running') return null;
-    const [row, column, visible] = new Int32Array(Module.HEAPU8.buffer, Module._kax_cursor(), 3);
-    if (!visible) return null;
-    const cells = (Module.UTF8ToString(Module._kax_screen_text()).split('\n')[row - 1] || '').padEnd(80);
-    const caret = column - 1;
-    const prompt = cells.lastIndexOf('? ', caret - 2);
-    const start = prompt >= 0 && prompt + 2 <= caret ? prompt + 2 : 0;
-    const end = Math.max(caret, start + cells.slice(start).trimEnd().length);
-    return { row, start, text: cells.slice(start, end), caret: caret - start };
-  }
+  // The answer line as the game shows it (page.screen), null while none waits.
+  const shownLine = () => (kax.state === 'running' ? page.screen().answer : null);
 
   function follow() {
     const line = shownLine();

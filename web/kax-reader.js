@@ -13,7 +13,7 @@
   page.canvas.setAttribute('aria-label', words.picture);
   if (new URLSearchParams(location.search).get('reader') === 'off') return;
 
-  const screenRows = 25, screenColumns = 80;
+  const screenRows = 25;
   const rowsAtOnce = 12;  // a page's new rows said at once, at most; the rest stay to be read
   const mirror = document.getElementById('rows');
   const live = document.getElementById('said');
@@ -44,20 +44,10 @@
     return fresh;
   }
 
-  // The answer line's rows. A row it has wrapped from is full (each row ends in its last glyph
-  // that is not blank), so the line the cursor stands in is the cursor's row and the full rows
-  // right above it, and a line from its first row is that row and those below it while full.
-  const full = (row) => row.length === screenColumns;
-  function lineAtCursor(rows) {
-    const cursor = new Int32Array(Module.HEAPU8.buffer, Module._kax_cursor(), 3);
-    if (!cursor[2]) return null;  // no answer line waits
-    let first = cursor[0] - 1;
-    while (first > 0 && full(rows[first - 1])) first--;
-    return { first, last: cursor[0] - 1 };
-  }
+  // The rows of a line from its first row: that row and those below it while full.
   function lineFrom(rows, first) {
     let last = first;
-    while (last < screenRows - 1 && full(rows[last])) last++;
+    while (last < screenRows - 1 && page.fullRow(rows[last])) last++;
     return { first, last };
   }
 
@@ -78,8 +68,7 @@
   }
 
   page.drawnHooks.push(() => {
-    const rows = Module.UTF8ToString(Module._kax_screen_text()).split('\n', screenRows);
-    const line = lineAtCursor(rows);
+    const { rows, answer: line } = page.screen();
     let changed = false;
     for (let r = 0; r < screenRows; r++) {
       if (rows[r] === shown[r]) continue;
