@@ -191,7 +191,9 @@ async function refusedLine(page, sender) {
   const cursorRow = () => page.evaluate(() => new Int32Array(Module.HEAPU8.buffer, Module._kax_cursor(), 3)[0]);
   await until('the answer line', () => page.evaluate(() => kax.waitsForKey()));
   const first = await cursorRow();
-  await until('the answer line drawn', () => page.evaluate((r) => document.getElementById('rows').children[r - 1].textContent !== '', first));
+  // Drawn, and so its question said: the mirror's row of the cursor holds the prompt alone (the
+  // row the page before had there may hold anything else).
+  await until('the answer line drawn', () => page.evaluate((r) => document.getElementById('rows').children[r - 1].textContent === '?', first));
   await page.evaluate(() => { window.liveChanges = 0; });
   for (let n = 0; n < 80; n++) await sender.line({ verb: 'press', code: 'KeyX', key: 'x' });
   await until('the line on the next row', async () => (await cursorRow()) === first + 1);
