@@ -76,7 +76,8 @@
     sendText('insertFromPaste', event.clipboardData ? event.clipboardData.getData('text/plain') : '', event.timeStamp);
   });
 
+  // It follows the line as each frame draws it, and the picture each time it is placed.
   page.drawnHooks.push(follow);
-  window.addEventListener('resize', follow);
-  Object.assign(page, { focusGame, followAnswer: follow });
+  page.placedHooks.push(follow);
+  Object.assign(page, { focusGame });
 })(window.kaxPage);

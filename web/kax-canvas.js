@@ -50,7 +50,7 @@
       const border = Module._kax_border();
       document.body.style.background = '#' + border.toString(16).padStart(6, '0');
       kax.frames++;
-      for (const hook of page.drawnHooks) hook();
+      for (const hook of drawnHooks) hook();
     }
     clearTimeout(blinkTimer);
     const next = Module._kax_next_blink(now);
@@ -67,9 +67,9 @@
   }
   watchPixelRatio();
 
-  // What else follows the picture (the page's readers, the answer line's own element): each is
-  // called after a frame has drawn something new.
-  // And what stands beside it: called with the picture's box (CSS pixels) each time it is placed.
+  // What follows the picture (the page's reader, the answer line's own element, the full-screen
+  // button): a drawn hook is called after each frame that drew something new, a placed hook
+  // with the picture's box (CSS pixels) each time it is placed.
   const drawnHooks = [], placedHooks = [];
   Object.assign(page, { canvas, place, requestFrame, drawnHooks, placedHooks });
 })(window.kaxPage);

@@ -1,8 +1,7 @@
 // The page's side of kax around the program compiled to WebAssembly (kax-core.js): its load,
-// its plays, their ending and again, the timers the program asks for and its waits. The
-// page's words, the canvas, the sound, the keys and the full-screen button have files of their
-// own (kax-words.js before this one; kax-canvas.js, kax-sound.js, kax-keys.js,
-// kax-full-screen.js after it), which share the page's record window.kaxPage. window.kax
+// its plays, their ending and again, the timers the program asks for and its waits. Its other
+// concerns have files of their own (kax-words.js before this one, the rest after it, in the
+// order index.html loads them), which share the page's record window.kaxPage. window.kax
 // tells a test how things stand.
 'use strict';
 
@@ -165,9 +164,8 @@
     const coreName = 'kax-core.js';
     const core = document.createElement('script');
     core.src = page.fileUrl(coreName);
-    core.onerror = () => fetch(page.fileUrl(coreName), { method: 'HEAD' }).then(
-      (r) => fail(r.ok ? words.damaged(coreName) : words.missing(coreName)),
-      () => fail(words.unreachable(coreName)));
+    // A script that is there and still does not load is damaged.
+    core.onerror = () => fetchFile(coreName).then(() => fail(words.damaged(coreName)), failed);
     document.body.appendChild(core);
   });
 })(window.kaxPage);

@@ -85,11 +85,7 @@
     }
     return area;
   };
-  function replace() {
-    if (!Module.calledRun) return;
-    page.place();
-    page.followAnswer();
-  }
+  const replace = () => page.place();
   if (window.visualViewport) {
     window.visualViewport.addEventListener('resize', replace);
     window.visualViewport.addEventListener('scroll', replace);
