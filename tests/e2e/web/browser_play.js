@@ -76,37 +76,45 @@ async function startBrowser(site, options = {}) {
   };
 }
 
-// A test's cases, one after the other in one chromium on the site: each is called with
-// (browser, address, scratch) and reported ok or FAILED with what went wrong, and the others
-// run all the same; the scratch folder (named from `prefix`) goes at the end. The process
-// ends with status 1 when any case failed.
-function runCases(site, prefix, cases) {
+// A test's body, called with a scratch folder of its own (named from `prefix`) that goes at
+// the end; the process ends with the status the body returns (0 for none), or with 1 and
+// what went wrong, after `what` where it names the test's part (an engine).
+function runTest(prefix, body, what = '') {
   (async () => {
     const scratch = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
-    let failed = 0;
     try {
-      const { browser, address, close } = await startBrowser(site);
-      try {
-        for (const [name, test] of Object.entries(cases)) {
-          try {
-            await test(browser, address, scratch);
-            console.log('ok: ' + name);
-          } catch (error) {
-            failed++;
-            console.error('FAILED: ' + name + ': ' + (error.stack || error.message));
-          }
-        }
-      } finally {
-        await close();
-      }
+      return (await body(scratch)) || 0;
     } finally {
       fs.rmSync(scratch, { recursive: true, force: true });
     }
-    return failed ? 1 : 0;
   })().then((status) => process.exit(status), (error) => {
-    console.error(error.stack || error.message);
+    console.error((what ? what + ': ' : '') + (error.stack || error.message));
     process.exit(1);
   });
 }
 
-module.exports = { Keys, until, serveSite, startBrowser, runCases };
+// A test's cases, one after the other in one chromium on the site: each is called with
+// (browser, address, scratch) and reported ok or FAILED with what went wrong, and the others
+// run all the same. The process ends with status 1 when any case failed.
+function runCases(site, prefix, cases) {
+  runTest(prefix, async (scratch) => {
+    let failed = 0;
+    const { browser, address, close } = await startBrowser(site);
+    try {
+      for (const [name, test] of Object.entries(cases)) {
+        try {
+          await test(browser, address, scratch);
+          console.log('ok: ' + name);
+        } catch (error) {
+          failed++;
+          console.error('FAILED: ' + name + ': ' + (error.stack || error.message));
+        }
+      }
+    } finally {
+      await close();
+    }
+    return failed ? 1 : 0;
+  });
+}
+
+module.exports = { Keys, until, serveSite, startBrowser, runTest, runCases };

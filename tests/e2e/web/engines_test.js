@@ -9,10 +9,7 @@
 // node engines_test.js --engine firefox|webkit --site DIR --reference WEB_REFERENCE --scripts DIR --kax KAX
 'use strict';
 const assert = require('assert/strict');
-const fs = require('fs');
-const os = require('os');
-const path = require('path');
-const { until, serveSite } = require('./browser_play');
+const { until, serveSite, runTest } = require('./browser_play');
 const { startEngine } = require('./engines');
 const sim = require('./sim_compare');
 
@@ -58,9 +55,8 @@ async function playIn(engine, address, scratch) {
   assert.deepEqual(await engine.errors(), [], 'errors on the page');
 }
 
-async function main() {
+runTest('kax-engine-', async (scratch) => {
   const server = await serveSite(args.site);
-  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kax-engine-'));
   let engine = null;
   try {
     engine = await startEngine(args.engine, scratch);
@@ -69,11 +65,5 @@ async function main() {
   } finally {
     if (engine) await engine.close();
     server.close();
-    fs.rmSync(scratch, { recursive: true, force: true });
   }
-}
-
-main().then(() => process.exit(0), (error) => {
-  console.error(`${args.engine}: ${error.stack || error.message}`);
-  process.exit(1);
-});
+}, args.engine);

@@ -9,10 +9,7 @@
 // node page_test.js --site DIR --reference WEB_REFERENCE --scripts DIR --kax KAX
 'use strict';
 const assert = require('assert/strict');
-const fs = require('fs');
-const os = require('os');
-const path = require('path');
-const { Keys, until, startBrowser } = require('./browser_play');
+const { Keys, until, startBrowser, runTest } = require('./browser_play');
 const sim = require('./sim_compare');
 
 const args = {};
@@ -45,15 +42,6 @@ function assertPeriod(times, period, what) {
   const median = gaps[Math.floor(gaps.length / 2)];
   assert.ok(Math.abs(median - period) < period * 0.1,
     what + ': a change every ' + median.toFixed(1) + ' ms, not ' + period.toFixed(1) + ' (gaps ' + gaps.map((g) => g.toFixed(1)).join(' ') + ')');
-}
-
-async function main() {
-  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kax-web-'));
-  try {
-    return await playInBrowser(scratch);
-  } finally {
-    fs.rmSync(scratch, { recursive: true, force: true });
-  }
 }
 
 async function playInBrowser(scratch) {
@@ -127,7 +115,4 @@ async function playInBrowser(scratch) {
   }
 }
 
-main().then((status) => process.exit(status), (error) => {
-  console.error(error.stack || error.message);
-  process.exit(1);
-});
+runTest('kax-web-', playInBrowser);

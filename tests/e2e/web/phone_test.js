@@ -8,11 +8,8 @@
 // node phone_test.js --site DIR --reference WEB_REFERENCE --scripts DIR
 'use strict';
 const assert = require('assert/strict');
-const fs = require('fs');
-const os = require('os');
-const path = require('path');
 const puppeteer = require('puppeteer-core');
-const { until, startBrowser } = require('./browser_play');
+const { until, startBrowser, runTest } = require('./browser_play');
 const sim = require('./sim_compare');
 
 const args = {};
@@ -198,22 +195,14 @@ async function desktopPage(browser, address) {
   await page.close();
 }
 
-async function main() {
-  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kax-phone-'));
+runTest('kax-phone-', async (scratch) => {
   const { browser, address, close } = await startBrowser(args.site);
   try {
     const screens = reference('phone.keys', scratch);
     await desktopPage(browser, address);
     await phonePlay(browser, address, screens);
     console.log('the page played the game on a phone as the sim did');
-    return 0;
   } finally {
     await close();
-    fs.rmSync(scratch, { recursive: true, force: true });
   }
-}
-
-main().then((status) => process.exit(status), (error) => {
-  console.error(error.stack || error.message);
-  process.exit(1);
 });

@@ -8,9 +8,7 @@
 'use strict';
 const assert = require('assert/strict');
 const fs = require('fs');
-const os = require('os');
-const path = require('path');
-const { Keys, until, startBrowser } = require('./browser_play');
+const { Keys, until, startBrowser, runTest } = require('./browser_play');
 const sim = require('./sim_compare');
 
 const args = {};
@@ -204,16 +202,6 @@ async function refusedLine(page, sender) {
     [1, 'Redo from start'], 'the live region as a line is refused');
 }
 
-async function main() {
-  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kax-reader-'));
-  try {
-    await scaleChanges(args.site, scratch);
-    return await readInBrowser(scratch);
-  } finally {
-    fs.rmSync(scratch, { recursive: true, force: true });
-  }
-}
-
 async function readInBrowser(scratch) {
   const { steps, keys } = story(scratch, width, height);
   const { browser, address, close } = await startBrowser(args.site);
@@ -275,7 +263,7 @@ async function readInBrowser(scratch) {
   }
 }
 
-main().then((status) => process.exit(status), (error) => {
-  console.error(error.stack || error.message);
-  process.exit(1);
+runTest('kax-reader-', async (scratch) => {
+  await scaleChanges(args.site, scratch);
+  return readInBrowser(scratch);
 });
